@@ -1,0 +1,69 @@
+// The run's random generators. `Rng` gives the draws whose order the
+// program's output depends on; `Shuffler` is the second, independent
+// generator for shuffles; `randomOrder` walks a container in an order that
+// differs from walk to walk without touching either of them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace kc {
+
+// The clock in nanoseconds since 1970, the only place the program reads it.
+uint64_t clockSeed();
+
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : engine_(seed) {}
+  // A fresh non-negative 63-bit value.
+  uint64_t next63() { return engine_() >> 1; }
+  // Uniform integer in 0..n-1; n must be at least 1.
+  int64_t rand(int64_t n);
+  // True when the lowest bit of a fresh 63-bit draw is 0.
+  bool flipFlop() { return (next63() & 1) == 0; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+class Shuffler {
+ public:
+  explicit Shuffler(uint64_t seed) : rng_(seed) {}
+  int64_t rand(int64_t n) { return rng_.rand(n); }
+  // Uniform (Fisher-Yates) shuffle of n items through the caller's swap.
+  template <typename Swap>
+  void shuffle(size_t n, Swap swap) {
+    for (size_t i = n; i > 1; --i) {
+      const auto j = static_cast<size_t>(rng_.rand(static_cast<int64_t>(i)));
+      swap(i - 1, j);
+    }
+  }
+  template <typename T>
+  void shuffle(std::vector<T>& v) {
+    shuffle(v.size(), [&v](size_t a, size_t b) { std::swap(v[a], v[b]); });
+  }
+  // A uniform random permutation of 0..n-1.
+  std::vector<size_t> perm(size_t n);
+  void reseedFromClock() { rng_ = Rng(clockSeed()); }
+
+ private:
+  Rng rng_;
+};
+
+// Pointers to the entries of a container in a random order drawn from
+// `walk`, so that the order of hash-container walks is never fixed.
+template <typename Container>
+auto randomOrder(const Container& c, Rng& walk) {
+  std::vector<const typename Container::value_type*> order;
+  order.reserve(c.size());
+  for (const auto& entry : c) order.push_back(&entry);
+  for (size_t i = order.size(); i > 1; --i) {
+    const auto j = static_cast<size_t>(walk.rand(static_cast<int64_t>(i)));
+    std::swap(order[i - 1], order[j]);
+  }
+  return order;
+}
+
+}  // namespace kc
