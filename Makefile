@@ -30,7 +30,6 @@ bench: deps
 	@sh bench/run.sh build/bench
 
 install: release
-	@cmake --install $(RELEASE) --prefix $(PREFIX) $(if $(DESTDIR),,) 
-	
+	@DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
 clean:
 	rm -rf build

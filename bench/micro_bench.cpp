@@ -1,0 +1,46 @@
+// Micro benchmarks of the hot text paths.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "codeGroups.h"
+#include "output.h"
+#include "run.h"
+#include "util/utf8.h"
+
+namespace {
+
+kc::Run makeRun(std::ostringstream& out, std::istringstream& in) {
+  kc::Run run({out, out, in}, 1, 2, 3);
+  run.settings.num = 5000;
+  run.settings.cgLenMin = run.settings.cgLenMax = 5;
+  run.settings.repeatCount = 1;
+  run.settings.cgChars = kc::decodeUtf8("KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X");
+  return run;
+}
+
+void BM_makeGroups5000(benchmark::State& state) {
+  std::ostringstream out;
+  std::istringstream in;
+  for (auto _ : state) {
+    kc::Run run = makeRun(out, in);
+    benchmark::DoNotOptimize(kc::makeGroups(run));
+  }
+}
+BENCHMARK(BM_makeGroups5000);
+
+void BM_layoutAndRender(benchmark::State& state) {
+  std::ostringstream out;
+  std::istringstream in;
+  kc::Run run = makeRun(out, in);
+  const std::string text = kc::makeGroups(run);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kc::renderText(kc::layoutText(run.settings, text), false));
+  }
+}
+BENCHMARK(BM_layoutAndRender);
+
+}  // namespace
+
+BENCHMARK_MAIN();
