@@ -61,3 +61,18 @@ std::string banner();
 std::string lastLine(const std::string& out);
 
 }  // namespace kc::testing
+
+namespace kc::testing {
+
+// Runs f and returns the exit code it requested, or -1 when it returned.
+template <typename F>
+int exitCodeOf(F&& f) {
+  try {
+    f();
+  } catch (const ExitRequest& request) {
+    return request.code;
+  }
+  return -1;
+}
+
+}  // namespace kc::testing

@@ -70,6 +70,9 @@ size_t countChars(std::string_view text) {
 
 char32_t upperChar(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+  // The sharp s has no single-character capital in the simple mapping;
+  // turning it into U+1E9E would surprise every German word list.
+  if (c == 0xDF) return c;
   return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
 }
 
