@@ -155,7 +155,8 @@ TEST(Usage, NamesTheProgramPathItWasStartedWith) {
   EXPECT_EQ(o.err, testing::banner() + "flag needs an argument: -cgLen\n" + kOptionList);
 }
 
-const std::string kOptionsHeading = "\n\t\tYour command line plus default values are shown below.\n";
+const std::string kOptionsHeading =
+    "\n\t\tYour command line plus default values are shown below.\n";
 
 // Current values after the rewrites that come before help: cgList already
 // holds the lesson selection, with "=" as the internal code of <BT>.
@@ -166,7 +167,8 @@ std::string optionsListing(const std::string& num) {
          "delimiterNum=0:0\ndisplayFormat=\nfavorLast=false\nheadCopy=0\ninFile=\ninLen=1:5\n"
          "inList=A-Za-z\nlesson=0\nlessonList=false\nmixedMode=0\nmust=\nnum=" +
          num +
-         "\noptFile=\nordered=false\noutFile=\npermute=\npreLen=0:0\npreList=0-9/,.?=\nprosignFile=\n"
+         "\noptFile=\nordered=false\noutFile=\npermute=\npreLen=0:0\npreList=0-9/"
+         ",.?=\nprosignFile=\n"
          "random=false\nrepeat=1\nreview=false\nsend=\nsufLen=0:0\nsufList=0-9/,.?=\ntextFile=\n"
          "unique=false\n";
 }
@@ -192,9 +194,13 @@ TEST(DoHelp, TopicsAndTheChecksBeforeThem) {
        .args = {"-num=7", "--help", "options"},
        .code = 1,
        .out = kLessonNotice + optionsListing("7")},
-      {.name = "singular is no topic", .args = {"-help=option"}, .code = 1,
+      {.name = "singular is no topic",
+       .args = {"-help=option"},
+       .code = 1,
        .out = kLessonNotice + invalidTopic},
-      {.name = "empty topic after upper-casing is no topic", .args = {"-help= "}, .code = 1,
+      {.name = "empty topic after upper-casing is no topic",
+       .args = {"-help= "},
+       .code = 1,
        .out = kLessonNotice + invalidTopic},
       {.name = "an invalid permute value is reported first",
        .args = {"-help=OPTIONS", "-permute=P"},
@@ -250,9 +256,9 @@ TEST(DoHelp, FilesTextShape) {
     EXPECT_LE(line.size(), 78u) << line;
     for (char c : line) EXPECT_TRUE((c >= ' ' && c <= '~') || c == '\t') << line;
   }
-  const char* const parts[] = {"lessonChars.txt\n", "kmur...", "\n-outFile=",
-                               "\n-prosignFile=",   "<SK>",    "\n-optFile=",
-                               "\n-inFile=",        "my~linked~words", "\nScroll to the top"};
+  const char* const parts[] = {
+      "lessonChars.txt\n", "kmur...",    "\n-outFile=",     "\n-prosignFile=",    "<SK>",
+      "\n-optFile=",       "\n-inFile=", "my~linked~words", "\nScroll to the top"};
   size_t at = 0;
   for (const char* part : parts) {
     const size_t found = text.find(part, at);
@@ -306,8 +312,7 @@ TEST(SampleFiles, ProsignSampleIsReadWhole) {
   std::ifstream file(std::string(KC_SOURCE_DIR) + "/docs/sample-prosigns.txt");
   ASSERT_TRUE(file.is_open());
   doProSigns(t.run, file);
-  EXPECT_EQ(t.run.prosignWords,
-            (std::vector<std::string>{"<AR>", "<BT>", "<SK>", "<KA>", "<AS>"}));
+  EXPECT_EQ(t.run.prosignWords, (std::vector<std::string>{"<AR>", "<BT>", "<SK>", "<KA>", "<AS>"}));
 }
 
 }  // namespace
