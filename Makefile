@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
 CHECK := build/check
 
-.PHONY: all deps release run check bench install uninstall clean
+.PHONY: all deps release run check bench fuzz install uninstall clean
 
 all: release
 
@@ -31,5 +31,14 @@ bench: deps
 
 install: release
 	@DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
+# Fuzz targets with clang's libFuzzer, each run SECONDS seconds from the seed
+# corpus in fuzz/corpus (new inputs go to build/fuzz/corpus).
+SECONDS ?= 60
+fuzz:
+	@EXTRA_PACKAGES="clang libclang-rt-14-dev" sh scripts/deps.sh
+	@CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKC_FUZZ=ON -DKC_TESTS=OFF >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@sh fuzz/run.sh build/fuzz $(SECONDS) $(JOBS)
+
 clean:
 	rm -rf build

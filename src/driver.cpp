@@ -261,6 +261,7 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   if (s.favorLast) favorLastExtend(s);
   if ((s.codeGroups || !s.permute.empty()) && !s.prosignFile.empty()) readProsignFile(run);
 
+  if (run.setupOnly) return kExitOk;
   std::string text;
   for (const Mode& mode : kModes) {
     if (mode.applies(s)) {

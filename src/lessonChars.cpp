@@ -68,7 +68,13 @@ void readLessonCharFile(Run& run) {
       run.console.out << "\nUsing internal koch lesson order: " << kBuiltInLessonOrder << "\n\n";
     }
   }
-  run.lessonOrder = cleanLessonText(fromFile ? toUpper(content) : std::string(kBuiltInLessonOrder));
+  selectLessons(run, fromFile ? &content : nullptr);
+}
+
+void selectLessons(Run& run, const std::string* content) {
+  Settings& s = run.settings;
+  run.lessonOrder =
+      cleanLessonText(content != nullptr ? toUpper(*content) : std::string(kBuiltInLessonOrder));
   const auto length = static_cast<int64_t>(run.lessonOrder.size());
 
   int64_t min = 0;

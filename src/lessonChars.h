@@ -2,6 +2,7 @@
 // folder) and the selection of lessons made with the lesson option.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "run.h"
@@ -17,5 +18,9 @@ std::u32string cleanLessonText(std::string_view text);
 // Sets lessonOrder, lessonMin/lessonMax and replaces the cgList text by
 // the selected characters. Ends the run with exit 1 on a bad lesson value.
 void readLessonCharFile(Run& run);
+
+// The same from the given lesson file content, or from the built-in order
+// when there is none (no notice is printed).
+void selectLessons(Run& run, const std::string* content);
 
 }  // namespace kc

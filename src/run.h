@@ -97,6 +97,7 @@ struct Run {
   std::unordered_map<char32_t, std::string> prosignOfCode;
 
   FilePtr output;  // the open output file, or none
+  bool setupOnly = false;  // stop before the generator runs (for exercising the set-up alone)
   int64_t headCopyCount = 0;
 };
 

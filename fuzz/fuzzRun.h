@@ -1,0 +1,49 @@
+// Shared by the fuzz targets: a run on silent streams with fixed seeds, so
+// that a finding replays exactly, and the split of fuzz data into texts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace kc::fuzz {
+
+struct FuzzRun {
+  explicit FuzzRun(std::string input = "")
+      : out(nullptr), in(std::move(input)), run({out, out, in}, 1, 2, 3) {}
+  std::ostream out;  // no buffer: everything written is dropped
+  std::istringstream in;
+  Run run;
+};
+
+// Runs f; an exit request is an expected outcome of bad input.
+template <typename F>
+void tolerateExit(F&& f) {
+  try {
+    f();
+  } catch (const ExitRequest&) {
+  }
+}
+
+// Splits the data at NUL bytes (or line feeds when there is no NUL).
+inline std::vector<std::string> splitInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const char separator = text.find('\0') != std::string::npos ? '\0' : '\n';
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == separator) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+}  // namespace kc::fuzz

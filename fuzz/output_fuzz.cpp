@@ -1,0 +1,15 @@
+// The output formatter: the first byte picks the display format and send.
+#include "fuzzRun.h"
+#include "output.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  kc::fuzz::FuzzRun f;
+  kc::Settings& s = f.run.settings;
+  s.doubleSpacing = (data[0] & 1) != 0;
+  s.tabSpacing = (data[0] & 2) != 0;
+  if ((data[0] & 4) != 0) s.send = "1";
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  kc::printStrBuf(s, f.run.console, nullptr, text);
+  return 0;
+}
