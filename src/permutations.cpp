@@ -126,6 +126,12 @@ std::string permute(Run& run) {
     }
   }
 
+  // Number the collected pairs by their content alone, so the walk does not
+  // depend on the order in which the rows came.
+  std::sort(set.pairRows.begin(), set.pairRows.end(), [&set](char32_t a, char32_t b) {
+    return set.distinct.find(a) < set.distinct.find(b);
+  });
+
   std::string text;
   if (!set.withTriples) {
     appendWalk(run, set, static_cast<uint64_t>(pairCap), text);
