@@ -50,23 +50,35 @@ std::vector<std::string> alphabetOf(const std::string& list,
   return alphabet;
 }
 
-std::vector<std::string> longestFirst(std::vector<std::string> alphabet) {
-  std::stable_sort(alphabet.begin(), alphabet.end(),
-                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  return alphabet;
+// Written forms for reading items back: the forms and their lengths,
+// longest first, so a prosign text wins over its first character.
+struct Forms {
+  std::set<std::string> texts;
+  std::vector<size_t> lengths;
+};
+
+Forms formsOf(const std::vector<std::string>& alphabet) {
+  Forms forms;
+  for (const auto& a : alphabet) {
+    forms.texts.insert(a);
+    if (std::find(forms.lengths.begin(), forms.lengths.end(), a.size()) == forms.lengths.end())
+      forms.lengths.push_back(a.size());
+  }
+  std::sort(forms.lengths.rbegin(), forms.lengths.rend());
+  return forms;
 }
 
-// An item read back as written characters (the alphabet longest form
-// first); empty when some part of it is no character of the alphabet.
-std::vector<std::string> readItem(const std::string& item, const std::vector<std::string>& alphabet) {
+// An item read back as written characters; empty when some part of it is
+// no character of the alphabet.
+std::vector<std::string> readItem(const std::string& item, const Forms& forms) {
   std::vector<std::string> chars;
   for (size_t i = 0; i < item.size();) {
-    const auto match = std::find_if(alphabet.begin(), alphabet.end(), [&](const std::string& a) {
-      return item.compare(i, a.size(), a) == 0;
+    const auto length = std::find_if(forms.lengths.begin(), forms.lengths.end(), [&](size_t n) {
+      return forms.texts.count(item.substr(i, n)) != 0;
     });
-    if (match == alphabet.end()) return {};
-    chars.push_back(*match);
-    i += match->size();
+    if (length == forms.lengths.end()) return {};
+    chars.push_back(item.substr(i, *length));
+    i += *length;
   }
   return chars;
 }
@@ -93,7 +105,7 @@ void checkPermutation(const std::string& text, const std::vector<std::string>& a
   EXPECT_EQ(std::set<std::string>(items.begin(), items.end()).size(), items.size())
       << "an item printed twice";
   std::map<std::string, size_t> pairsByFirst;
-  const auto forms = longestFirst(alphabet);
+  const Forms forms = formsOf(alphabet);
   for (const auto& item : items) {
     const auto chars = readItem(item, forms);
     ASSERT_FALSE(chars.empty()) << "not made of lesson characters: " << item;
@@ -264,7 +276,7 @@ TEST(Permute, WholeRuns) {
     EXPECT_EQ(o.code, kExitOk) << o.out;
     const auto words = practiceWords(o.out);
     EXPECT_EQ(words.size(), row.words);
-    const auto alphabet = longestFirst({row.alphabet.begin(), row.alphabet.end()});
+    const Forms alphabet = formsOf({row.alphabet.begin(), row.alphabet.end()});
     for (const auto& w : words) EXPECT_FALSE(readItem(w, alphabet).empty()) << w;
   }
 }
