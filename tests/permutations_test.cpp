@@ -220,12 +220,7 @@ TEST(Permute, SelectionTooShort) {
     t.run.settings.cgList = list;
     t.run.settings.permute = "t";
     t.run.settings.num = 100;
-    try {
-      permute(t.run);
-      ADD_FAILURE() << "no exit";
-    } catch (const ExitRequest& request) {
-      EXPECT_EQ(request.code, kExitWrite);
-    }
+    EXPECT_EQ(exitCodeOf([&t] { permute(t.run); }), kExitWrite);
     EXPECT_EQ(t.out.str(), "\nError: input string too short, increase <lesson>.\n");
   }
 }

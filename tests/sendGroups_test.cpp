@@ -215,12 +215,7 @@ TEST(SendGroups, Errors) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TestRun t;
-    try {
-      runSend(t, row.setup);
-      ADD_FAILURE() << "no exit";
-    } catch (const ExitRequest& request) {
-      EXPECT_EQ(request.code, kExitFailure);
-    }
+    EXPECT_EQ(exitCodeOf([&] { runSend(t, row.setup); }), kExitFailure);
     EXPECT_EQ(t.out.str(), row.out);
   }
 }
