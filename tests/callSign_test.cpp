@@ -283,12 +283,7 @@ TEST(CallSignTest, RefusedSelections) {
     t.run.settings.cgList = row.selection;
     t.run.settings.lesson = row.lesson;
     t.run.settings.num = 10;
-    try {
-      doCallSigns(t.run);
-      ADD_FAILURE() << "no exit";
-    } catch (const ExitRequest& request) {
-      EXPECT_EQ(request.code, kExitUsage);
-    }
+    EXPECT_EQ(exitCodeOf([&] { doCallSigns(t.run); }), kExitUsage);
     EXPECT_EQ(t.out.str(), row.firstLine + "\n       lesson <" + row.lesson +
                                "> characters are: <" + row.selection + ">\n");
   }

@@ -133,12 +133,7 @@ TEST(LessonListTest, RandomShufflesEveryPass) {
 TEST(LessonListTest, EmptySelectionIsRefused) {
   TestRun t;
   t.run.settings.num = 5;
-  try {
-    lessonlist(t.run);
-    ADD_FAILURE() << "no exit";
-  } catch (const ExitRequest& request) {
-    EXPECT_EQ(request.code, kExitWrite);
-  }
+  EXPECT_EQ(exitCodeOf([&] { lessonlist(t.run); }), kExitWrite);
   EXPECT_EQ(t.out.str(), "\nError: input string too short, increase <lesson>.\n");
 }
 

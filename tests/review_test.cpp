@@ -291,12 +291,7 @@ TEST(ReviewTest, IncludeQuestion) {
 
 TEST(ReviewTest, EmptySelectionIsRefused) {
   TestRun t;
-  try {
-    review(t.run);
-    ADD_FAILURE() << "no exit";
-  } catch (const ExitRequest& request) {
-    EXPECT_EQ(request.code, kExitFailure);
-  }
+  EXPECT_EQ(exitCodeOf([&] { review(t.run); }), kExitFailure);
   EXPECT_EQ(t.out.str(), "\nError: the review option requires a non-empty cglist\n");
 }
 
