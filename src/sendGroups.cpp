@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "codeGroups.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -85,14 +86,6 @@ void appendItemText(char32_t item, std::string& out) {
   appendUtf8(out, item);
 }
 
-char32_t getRandomSendChar(Rng& rng, SendPool& pool) {
-  const auto i = static_cast<size_t>(rng.rand(static_cast<int64_t>(pool.size())));
-  const char32_t c = pool[i];
-  pool[i] = pool.back();
-  pool.pop_back();
-  return c;
-}
-
 }  // namespace
 
 SendPool buildSendSlice(Run& run) {
@@ -124,7 +117,7 @@ std::string makeSingleSendGroup(Run& run, SendPool& pool) {
   // The pool holds num × cgLenMax items, so it lasts for every group.
   length = std::min(length, static_cast<int64_t>(pool.size()));
   std::string group;
-  for (int64_t i = 0; i < length; ++i) appendItemText(getRandomSendChar(run.rng, pool), group);
+  for (int64_t i = 0; i < length; ++i) appendItemText(getRandomChar(run.rng, pool), group);
   return group;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "options.h"
+#include "output.h"
 #include "testRun.h"
 
 namespace kc {
@@ -418,16 +419,7 @@ TEST(LoadOptionFile, FailedWriteWhileCreating) {
 }
 
 TEST(LoadOptionFile, ReadingAnExistingFile) {
-  const std::string nothingToShow =
-      "\n\n  Error: \n\n  Either you forgot a required option (listed below), or your option "
-      "values were so \n  restrictive that there was nothing to show.\n\n  Run:  keyclacker "
-      "-help, to review options or refer to the User Guide.\n\n  One of these is required:\n  "
-      "=========================\n  -textFile   (for strings/words from a file)\n  -inFile     "
-      "(for words from a file)\n  -codeGroups (code groups)\n  -permute    (permutations of "
-      "characters based on lesson)\n  -help       (option listing)\n  -review     (concentrated "
-      "practice with random groups)\n  -send       (create sending practice by specific groups "
-      "of characters)\n  -callSigns  (simple generated call signs based on lesson)\n  "
-      "-lessonList (use lesson chars or cgList for ever increasing code group)\n\n";
+  const std::string nothingToShow(kNothingToShow);
   const std::string mixedModeError =
       "\nError: mixedMode X Where X  min=2, max=20, default 0=off.\n";
   const RunRow rows[] = {
