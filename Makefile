@@ -31,6 +31,11 @@ bench: deps
 
 install: release
 	@DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# Removes what the last install recorded in $(RELEASE)/install_manifest.txt.
+uninstall:
+	@sh scripts/uninstall.sh $(RELEASE)/install_manifest.txt "$(PREFIX)" "$(DESTDIR)"
+
 # Fuzz targets with clang's libFuzzer, each run SECONDS seconds from the seed
 # corpus in fuzz/corpus (new inputs go to build/fuzz/corpus).
 SECONDS ?= 60
