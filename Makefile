@@ -4,6 +4,8 @@ DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
 CHECK := build/check
+# cmake drives make again below; its folder notices would only hide the output.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps release run check bench fuzz install uninstall clean
 
