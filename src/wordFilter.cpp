@@ -150,8 +150,6 @@ uint64_t load8(const char* p) {
   return v;
 }
 
-uint64_t lowBytes(size_t n) { return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1; }
-
 // `padded`: at least 16 readable bytes from text.data(), so the two words
 // are loaded whole and masked instead of copied byte by byte.
 inline __attribute__((always_inline)) RawKey makeKey(std::string_view text, bool padded) {
@@ -159,8 +157,13 @@ inline __attribute__((always_inline)) RawKey makeKey(std::string_view text, bool
   key.text = text;
   const size_t n = text.size();
   if (padded) {
-    key.k0 = load8(text.data()) & lowBytes(n);
-    key.k1 = n > 8 ? load8(text.data() + 8) & lowBytes(n - 8) : 0;
+    // Masks rather than branches: token lengths follow no pattern the
+    // processor could predict. Tokens are never empty.
+    const size_t low = std::min<size_t>(n, 8);
+    const size_t high = std::min<size_t>(n, 16);
+    key.k0 = load8(text.data()) & (~uint64_t{0} >> (8 * (8 - low)));
+    const uint64_t highMask = n > 8 ? ~uint64_t{0} >> (8 * (16 - high)) : 0;
+    key.k1 = load8(text.data() + 8) & highMask;
   } else {
     std::memcpy(&key.k0, text.data(), std::min<size_t>(n, 8));
     if (n > 8) std::memcpy(&key.k1, text.data() + 8, std::min<size_t>(n - 8, 8));
@@ -308,7 +311,7 @@ class Scanner {
         return true;
       }
     }
-    if (slot->unmatched != 0) visitor_.unmatched = true;
+    visitor_.unmatched |= slot->unmatched != 0;
     Word* const* words = cache_.ids(*slot);
     for (uint32_t k = 0; k < slot->idsCount; ++k)
       if (!visitor_.accept(*words[k])) return false;
@@ -401,20 +404,44 @@ void TokenNormalizer::decodePending(bool atEnd) {
   pending_.erase(0, i);
 }
 
-void TokenNormalizer::cleanStep() {
-  for (const auto& [key, value] : cleanupTable()) {
-    if (key.size() > window_.size()) continue;
-    bool match = true;
-    for (size_t k = 0; k < key.size() && match; ++k)
-      match = window_[k] == static_cast<unsigned char>(key[k]);
-    if (!match) continue;
-    window_.erase(0, key.size());
-    for (char c : value) tokenChar(static_cast<unsigned char>(c));
-    return;
+namespace {
+
+// For each ASCII character, the clean-up entries whose key starts with it,
+// in table order (at most kMaxStarts of them).
+constexpr size_t kMaxStarts = 8;
+struct KeyStarts {
+  uint8_t count[128] = {};
+  uint8_t entry[128][kMaxStarts] = {};
+  KeyStarts() {
+    const auto& table = cleanupTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+      const auto c = static_cast<unsigned char>(table[i].first[0]);
+      entry[c][count[c]++] = static_cast<uint8_t>(i);
+    }
   }
-  const char32_t c = window_[0];
+};
+
+}  // namespace
+
+void TokenNormalizer::cleanStep() {
+  static const KeyStarts starts;
+  const char32_t first = window_[0];
+  if (first < 128) {
+    const auto& table = cleanupTable();
+    for (uint8_t k = 0; k < starts.count[first]; ++k) {
+      const auto& [key, value] = table[starts.entry[first][k]];
+      if (key.size() > window_.size()) continue;
+      bool match = true;
+      for (size_t j = 1; j < key.size() && match; ++j)
+        match = window_[j] == static_cast<unsigned char>(key[j]);
+      if (!match) continue;
+      window_.erase(0, key.size());
+      for (char c : value) tokenChar(static_cast<unsigned char>(c));
+      return;
+    }
+  }
   window_.erase(0, 1);
-  tokenChar(c);
+  tokenChar(first);
 }
 
 void TokenNormalizer::tokenChar(char32_t c) {

@@ -176,18 +176,18 @@ TEST(TextPracticeCliTest, MessagesAndExitCodes) {
 
 TEST(TextPracticeCliTest, ScrambledLeadBeforeTheRepeats) {
   TempDir dir;
-  dir.write("t.txt", "cat\n");
+  dir.write("t.txt", "house\n");
   const Outcome o =
       runInProcess({"-textFile=t.txt", "-repeat=R2", "-ordered", "-num=1"}, dir.path());
   ASSERT_EQ(o.code, 0);
   const auto words = splitFields(testing::lastLine(o.out));
   ASSERT_EQ(words.size(), 3u);
   std::string lead = words[0];
-  EXPECT_NE(lead, "CAT");
+  EXPECT_NE(lead, "HOUSE");
   std::sort(lead.begin(), lead.end());
-  EXPECT_EQ(lead, "ACT");
-  EXPECT_EQ(words[1], "CAT");
-  EXPECT_EQ(words[2], "CAT");
+  EXPECT_EQ(lead, "EHOSU");
+  EXPECT_EQ(words[1], "HOUSE");
+  EXPECT_EQ(words[2], "HOUSE");
 }
 
 }  // namespace

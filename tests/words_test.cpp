@@ -292,15 +292,17 @@ TEST(PrepWordTest, ScrambledLeadOnlyWhereItCanDiffer) {
   wordSettings(s);
   s.scrambleRepeat = true;
   s.repeatCount = 2;
+  // Five different letters: four shuffles that all give the word back
+  // are too unlikely to matter.
   for (int i = 0; i < 20; ++i) {
-    const auto parts = fields(shape(s, "CAT"));
+    const auto parts = fields(shape(s, "HOUSE"));
     ASSERT_EQ(parts.size(), 3u);
-    EXPECT_NE(parts[0], "CAT");
+    EXPECT_NE(parts[0], "HOUSE");
     std::string sorted = parts[0];
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, "ACT");
-    EXPECT_EQ(parts[1], "CAT");
-    EXPECT_EQ(parts[2], "CAT");
+    EXPECT_EQ(sorted, "EHOSU");
+    EXPECT_EQ(parts[1], "HOUSE");
+    EXPECT_EQ(parts[2], "HOUSE");
   }
   EXPECT_EQ(shape(s, "AAA"), "AAA AAA ");
   EXPECT_EQ(shape(s, "MY"), "MY MY ");
