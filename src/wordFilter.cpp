@@ -119,14 +119,14 @@ class WordTable {
     w.text.assign(text);
     w.rank = hashBytes(text, seed);
     index_.emplace(w.text, id);
-    bytes_ += text.size() + 96;
+    bytes_ += text.size() + 128;  // the word, its index node and bucket
     visitor.wordAdded(w);
     return id;
   }
   size_t bytes() const { return bytes_; }
   void clear() {
-    index_.clear();
-    words_.clear();
+    std::unordered_map<std::string_view, uint32_t>().swap(index_);
+    std::deque<Word>().swap(words_);
     bytes_ = 0;
   }
 
@@ -234,13 +234,15 @@ class RawCache {
     return keys_.size() + slots_.size() * sizeof(Slot) + ids_.size() * sizeof(Word*);
   }
 
+  // Gives the memory back, not just the entries: a cleared cache must not
+  // keep the size it had outgrown.
   void clear() {
-    slots_.assign(size_t{1} << 14, Slot{});
-    hashes_.assign(slots_.size(), 0);
+    std::vector<Slot>(size_t{1} << 10).swap(slots_);
+    std::vector<uint64_t>(slots_.size()).swap(hashes_);
     mask_ = slots_.size() - 1;
     used_ = 0;
-    keys_.clear();
-    ids_.clear();
+    std::string().swap(keys_);
+    std::vector<Word*>().swap(ids_);
   }
 
  private:

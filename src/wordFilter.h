@@ -111,7 +111,9 @@ class TokenVisitor {
 
 struct ScanLimits {
   size_t chunkBytes = size_t{1} << 20;
-  size_t cacheBytes = size_t{24} << 20;  // raw-token cache and word table together
+  // Raw-token cache and word table together; growing the cache briefly
+  // needs half as much again.
+  size_t cacheBytes = size_t{16} << 20;
 };
 
 // The first `limit` accepted tokens (all when limit is 0) and the number of
