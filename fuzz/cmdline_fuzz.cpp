@@ -1,29 +1,12 @@
 // The command line: option parser and the whole set-up up to the choice of
 // the generator. Arguments are separated by NUL or line feed.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "driver.h"
 #include "fuzzRun.h"
 
-namespace {
-
-// Every run works in one scratch folder, so files the options name (an
-// output file, an option file offer) stay inside it.
-void enterScratchFolder() {
-  static bool done = false;
-  if (done) return;
-  char pattern[] = "/tmp/kc_fuzz_cmdline_XXXXXX";
-  if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) std::abort();
-  done = true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  enterScratchFolder();
+  kc::fuzz::enterScratchFolder();
   std::vector<std::string> args = kc::fuzz::splitInput(data, size);
   // Paths could reach files outside the scratch folder or endless devices.
   for (const std::string& a : args)

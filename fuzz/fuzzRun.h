@@ -47,3 +47,35 @@ inline std::vector<std::string> splitInput(const uint8_t* data, size_t size) {
 }
 
 }  // namespace kc::fuzz
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "driver.h"
+
+namespace kc::fuzz {
+
+// Moves the process into a scratch folder of its own (once), so that files
+// a run writes or names stay inside it.
+inline void enterScratchFolder() {
+  static bool done = false;
+  if (done) return;
+  char pattern[] = "/tmp/kc_fuzz_XXXXXX";
+  if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) std::abort();
+  done = true;
+}
+
+// Writes the data as the named input file and runs the whole program on
+// it with the given options; an exit request is an expected outcome.
+inline void runOnFile(const std::string& fileName, const std::string& content,
+                      std::vector<std::string> args) {
+  enterScratchFolder();
+  std::ofstream(fileName, std::ios::binary | std::ios::trunc) << content;
+  args.insert(args.begin(), "keyclacker");
+  FuzzRun f;
+  tolerateExit([&] { runProgram(f.run, args); });
+}
+
+}  // namespace kc::fuzz

@@ -1,5 +1,6 @@
 #include "prosign.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -28,10 +29,15 @@ bool ckProsign(std::string_view text) {
                                                    "KA", "SK", "SN", "VA", "VE"};
   const std::string upper = toUpper(text);
   if (upper == "<SOS>" || upper == "^SOS") return true;
-  for (std::string_view pair : kLetters) {
-    if (upper == "<" + std::string(pair) + ">" || upper == "^" + std::string(pair)) return true;
+  std::string_view letters;
+  if (upper.size() == 4 && upper.front() == '<' && upper.back() == '>') {
+    letters = std::string_view(upper).substr(1, 2);
+  } else if (upper.size() == 3 && upper.front() == '^') {
+    letters = std::string_view(upper).substr(1);
+  } else {
+    return false;
   }
-  return false;
+  return std::find(std::begin(kLetters), std::end(kLetters), letters) != std::end(kLetters);
 }
 
 void doProSigns(Run& run, std::istream& file) {

@@ -471,7 +471,10 @@ std::string wordPattern(std::u32string& list, int64_t min, int64_t max) {
   std::string pattern;
   // An empty class would match nothing anyway; RE2 refuses to build one.
   if (!list.empty()) {
-    pattern = "^" + characterClass(list, min, max) + (question ? "\\?{0,1}" : "") + "$|";
+    pattern.push_back('^');
+    pattern += characterClass(list, min, max);
+    if (question) pattern += "\\?{0,1}";
+    pattern += "$|";
   }
   pattern += kProsignShape;
   return pattern;
@@ -479,7 +482,10 @@ std::string wordPattern(std::u32string& list, int64_t min, int64_t max) {
 
 std::string textPattern(std::u32string list, int64_t min, int64_t max) {
   list += U"^<>";
-  return "^" + characterClass(list, min, max) + "$";
+  std::string pattern(1, '^');
+  pattern += characterClass(list, min, max);
+  pattern += "$";
+  return pattern;
 }
 
 TokenMatcher::TokenMatcher(const std::string& pattern)
