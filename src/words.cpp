@@ -190,12 +190,37 @@ std::vector<std::string> headCopyRuns(Run& run) {
 }
 
 std::optional<std::string> scrambleIt(Shuffler& shuffler, std::string_view text) {
-  const std::u32string reference = decodeUtf8(text);
-  std::u32string work = reference;
+  // A prosign moves as one piece: torn apart ("K<S>", ">TB<") it is text
+  // that no tutor can key.
+  std::vector<std::string> reference;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 0;
+    if (text[i] == '<' || text[i] == '^') {
+      for (size_t n : {5, 4, 3}) {
+        if (i + n <= text.size() && ckProsign(text.substr(i, n))) {
+          length = n;
+          break;
+        }
+      }
+    }
+    if (length == 0) {
+      length = 1;
+      while (i + length < text.size() &&
+             (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+        ++length;
+    }
+    reference.emplace_back(text.substr(i, length));
+    i += length;
+  }
+  std::vector<std::string> work = reference;
   for (int attempt = 0; attempt < 4; ++attempt) {
     shuffler.reseedFromClock();
-    shuffler.shuffle(work.size(), [&work](size_t a, size_t b) { std::swap(work[a], work[b]); });
-    if (work != reference) return encodeUtf8(work);
+    shuffler.shuffle(work);
+    if (work != reference) {
+      std::string out;
+      for (const std::string& piece : work) out += piece;
+      return out;
+    }
   }
   return std::nullopt;
 }

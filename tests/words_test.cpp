@@ -309,6 +309,19 @@ TEST(PrepWordTest, ScrambledLeadOnlyWhereItCanDiffer) {
   EXPECT_EQ(shape(s, "MY~DOG"), "MY~DOG MY~DOG ");
   Shuffler shuffler(1);
   EXPECT_FALSE(scrambleIt(shuffler, "BBBB").has_value());
+  // Scrambling once tore prosigns apart into texts such as ">SK<".
+  EXPECT_FALSE(scrambleIt(shuffler, "<SK>").has_value());
+  for (int i = 0; i < 20; ++i) {
+    const auto lead = scrambleIt(shuffler, "A<SK>^BTÄ");
+    ASSERT_TRUE(lead.has_value());
+    std::string rest = *lead;
+    for (const char* piece : {"<SK>", "^BT", "Ä", "A"}) {
+      const size_t at = rest.find(piece);
+      ASSERT_NE(at, std::string::npos) << *lead;
+      rest.erase(at, std::string_view(piece).size());
+    }
+    EXPECT_EQ(rest, "") << *lead;
+  }
 }
 
 TEST(DoOutputTest, MixedGroupsReplaceEveryThirdWord) {
