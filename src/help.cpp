@@ -74,7 +74,8 @@ lesson=12# my current lesson
   Word practice from any text: a list of words, an article, a whole book.
   A word is a run of letters and/or a prosign; prosigns in a word file need
   no prosign file. Words joined by "~" (my~linked~words) count as one word
-  for suffix, prefix and repeat, and the tutor never sees the "~". Other
+  for suffix, prefix and repeat when "~" is in inList (-inList=A-Z~), and
+  the tutor never sees the "~". Other
   punctuation is not kept, nor are digits unless your lessons hold them;
   neither the layout of the file nor the letter case matters.
   From this words.txt:
