@@ -1,6 +1,5 @@
 #include "wordFilter.h"
 
-#include <utf8proc.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -26,25 +25,6 @@ constexpr size_t kLongestKey = 6;
 constexpr size_t kMaxCachedToken = 4096;
 
 constexpr uint64_t kCacheSeed = 0x6a09e667f3bcc909ULL;
-
-// Decodes the character at text[i] and advances i; an invalid sequence is
-// U+FFFD and consumes one byte.
-char32_t decodeAt(std::string_view text, size_t& i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  utf8proc_int32_t cp = 0;
-  const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-                                  static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
-  if (n <= 0 || cp < 0) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += static_cast<size_t>(n);
-  return static_cast<char32_t>(cp);
-}
 
 uint64_t fmix(uint64_t x) {
   x ^= x >> 33;
@@ -400,7 +380,7 @@ void TokenNormalizer::decodePending(bool atEnd) {
     // in view decide any sequence exactly as the whole text would.
     if (static_cast<unsigned char>(pending_[i]) >= 0x80 && !atEnd && pending_.size() - i < 4)
       break;
-    window_.push_back(lowerChar(decodeAt(pending_, i)));
+    window_.push_back(lowerChar(decodeUtf8At(pending_, i)));
     if (window_.size() >= kLongestKey) cleanStep();
   }
   pending_.erase(0, i);

@@ -42,7 +42,7 @@ TEST(TokenNormalizerTest, CleansLikeTheWholeTextStages) {
     std::string tokens;
   };
   const Row rows[] = {
-      {.name = "spec sentence", .text = "Don't stop, x-ray!", .tokens = "DONT|STOP,|XRAY"},
+      {.name = "contraction, comma and hyphen", .text = "Don't stop, x-ray!", .tokens = "DONT|STOP,|XRAY"},
       {.name = "contractions", .text = "It's I'd can't", .tokens = "IT|IS|I|WOULD|CANT"},
       {.name = "closing quote", .text = "don't' it's'", .tokens = "DO|NOT|IT|IS"},
       {.name = "hyphen splits", .text = "Apollo-11 a_b", .tokens = "APOLLO|11|A|B"},

@@ -4,11 +4,7 @@
 
 namespace kc {
 
-namespace {
-
-// Returns the code point at text[i] and advances i; U+FFFD for an invalid
-// sequence, which consumes one byte.
-char32_t decodeOne(std::string_view text, size_t& i) {
+char32_t decodeUtf8At(std::string_view text, size_t& i) {
   const auto b0 = static_cast<unsigned char>(text[i]);
   if (b0 < 0x80) {
     ++i;
@@ -26,12 +22,10 @@ char32_t decodeOne(std::string_view text, size_t& i) {
   return static_cast<char32_t>(cp);
 }
 
-}  // namespace
-
 std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) out.push_back(decodeOne(text, i));
+  for (size_t i = 0; i < text.size();) out.push_back(decodeUtf8At(text, i));
   return out;
 }
 
@@ -64,7 +58,7 @@ std::string encodeUtf8(std::u32string_view chars) {
 
 size_t countChars(std::string_view text) {
   size_t n = 0;
-  for (size_t i = 0; i < text.size(); ++n) decodeOne(text, i);
+  for (size_t i = 0; i < text.size(); ++n) decodeUtf8At(text, i);
   return n;
 }
 
@@ -93,7 +87,7 @@ std::string mapCase(std::string_view text) {
       out.push_back(static_cast<char>(Map(b)));
       ++i;
     } else {
-      appendUtf8(out, Map(decodeOne(text, i)));
+      appendUtf8(out, Map(decodeUtf8At(text, i)));
     }
   }
   return out;
@@ -121,7 +115,7 @@ std::string trimSpace(std::string_view text) {
   size_t lastKeptEnd = 0;
   for (size_t i = 0; i < text.size();) {
     const size_t start = i;
-    const char32_t c = decodeOne(text, i);
+    const char32_t c = decodeUtf8At(text, i);
     if (!isSpace(c)) {
       if (firstKept == std::string_view::npos) firstKept = start;
       lastKeptEnd = i;
@@ -138,7 +132,7 @@ std::vector<std::string> splitFields(std::string_view text) {
   size_t fieldStart = std::string_view::npos;
   for (size_t i = 0; i < text.size();) {
     const size_t start = i;
-    const char32_t c = decodeOne(text, i);
+    const char32_t c = decodeUtf8At(text, i);
     if (isSpace(c)) {
       if (fieldStart != std::string_view::npos) {
         fields.emplace_back(text.substr(fieldStart, start - fieldStart));

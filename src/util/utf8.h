@@ -12,6 +12,10 @@ namespace kc {
 // misread as another character.
 std::u32string decodeUtf8(std::string_view text);
 
+// Decodes the character at text[i] and advances i past it; an invalid
+// sequence is U+FFFD and consumes one byte.
+char32_t decodeUtf8At(std::string_view text, size_t& i);
+
 // Appends the UTF-8 form of one code point.
 void appendUtf8(std::string& out, char32_t c);
 std::string encodeUtf8(std::u32string_view chars);
