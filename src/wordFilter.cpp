@@ -1,6 +1,5 @@
 #include "wordFilter.h"
 
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
