@@ -18,8 +18,7 @@ using testing::Outcome;
 using testing::runBinary;
 using testing::TempDir;
 
-const std::string kNotice =
-    "\nUsing internal koch lesson order: KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X\n\n";
+const std::string& kNotice = testing::kLessonNotice;
 const std::string kCommandLine =
     "\nError processing the command line.\n\nYou may have:\n   forgotten a \"-\" before an "
     "option\n   or followed a \"-\" with a space\n   or added extra input\n   or put spaces "

@@ -68,7 +68,7 @@ TEST(Faults, ClosedStandardInputCountsAsNo) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir.read("o.txt"), "keep");
   EXPECT_EQ(dir.read("out.txt"),
-            "\nUsing internal koch lesson order: KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X\n\n"
+            testing::kLessonNotice +
             "\nWarning: file: <o.txt> exists!\n\nEnter \"y\" to overwrite it: \nNo change.\n");
 }
 

@@ -21,8 +21,7 @@ using testing::runInProcess;
 using testing::TempDir;
 using testing::TestRun;
 
-const std::string kLessonNotice =
-    "\nUsing internal koch lesson order: KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X\n\n";
+const std::string& kLessonNotice = testing::kLessonNotice;
 
 const std::string kUsageClosing =
     "\nIf above was NOT from -help, scroll to the top for more details.\nUsually: a misspelling, "

@@ -23,8 +23,7 @@ struct LessonCase {
   const char* message = "";
 };
 
-constexpr char kNotice[] =
-    "\nUsing internal koch lesson order: KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X\n\n";
+const std::string& kNotice = testing::kLessonNotice;
 constexpr char kAll[] = "KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X";
 
 std::string withNotice(const char* text) { return std::string(kNotice) + text; }

@@ -273,8 +273,7 @@ TEST(DoOptFile, SampleFileSetsItsOptions) {
   EXPECT_EQ(r.changed, "cgLen=3:5\ncodeGroups=true\ndisplayFormat=LF\nlesson=10\nnum=50\n");
 }
 
-const std::string kLessonNotice =
-    "\nUsing internal koch lesson order: KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X\n\n";
+const std::string& kLessonNotice = testing::kLessonNotice;
 
 std::string offer(const std::string& name) {
   return "\nError: Can't find options file=<" + name +

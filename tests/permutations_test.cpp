@@ -15,8 +15,7 @@
 namespace kc::testing {
 namespace {
 
-const std::string kLessonNotice =
-    "\nUsing internal koch lesson order: KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X\n\n";
+const std::string& kLessonNotice = testing::kLessonNotice;
 
 // Runs permute on a seeded run: the lesson selection, the permute value,
 // num and the file prosigns in file order.

@@ -53,6 +53,10 @@ Outcome runInProcess(const std::vector<std::string>& args, const std::string& di
 Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
                   const std::string& input = "");
 
+// What a run without lessonChars.txt prints before anything else.
+inline const std::string kLessonNotice =
+    "\nUsing internal koch lesson order: KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X\n\n";
+
 // The banner every run prints first on standard error.
 std::string banner();
 

@@ -17,8 +17,7 @@ using testing::runInProcess;
 using testing::TempDir;
 using testing::TestRun;
 
-const std::string kNotice =
-    "\nUsing internal koch lesson order: KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X\n\n";
+const std::string& kNotice = testing::kLessonNotice;
 const std::string kNothing =
     "\nThere is nothing to output.\nVerify options (or defaults) are not overly restrictive "
     "(inLen, inList, lesson).\nVerify your input file is sufficiently populated with matchable "

@@ -18,8 +18,7 @@ using testing::runInProcess;
 using testing::TempDir;
 using testing::TestRun;
 
-const std::string kNotice =
-    "\nUsing internal koch lesson order: KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X\n\n";
+const std::string& kNotice = testing::kLessonNotice;
 
 const std::string kSorry =
     "\nSorry there is nothing to output.\nMake sure the options (or defaults) are not to "
