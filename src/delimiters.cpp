@@ -8,17 +8,10 @@ namespace kc {
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 bool isProsignField(std::string_view f) {
-  for (size_t i = 0; i < f.size(); ++i) {
-    if (f[i] == '^' && i + 2 < f.size() && isAsciiLetter(f[i + 1]) && isAsciiLetter(f[i + 2]))
-      return true;
-    if (f[i] == '<' && i + 3 < f.size() && isAsciiLetter(f[i + 1]) && isAsciiLetter(f[i + 2]) &&
-        f[i + 3] == '>')
-      return true;
-  }
-  return f.find("<SOS>") != std::string_view::npos || f.find("<sos>") != std::string_view::npos;
+  for (size_t i = 0; i < f.size(); ++i)
+    if (hasProsignShape(f.substr(i))) return true;
+  return f.find("<sos>") != std::string_view::npos;
 }
 
 bool isRangeField(const std::u32string& f) {

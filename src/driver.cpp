@@ -108,11 +108,6 @@ void openOutputFile(Run& run) {
 
 }  // namespace
 
-void modeNotAvailable(Run& run, const char* mode) {
-  fail(run, kExitUsage,
-       fillIn("\nError: the %s mode is not available in this build.\n", {mode}));
-}
-
 int runProgram(Run& run, const std::vector<std::string>& argv) {
   Settings& s = run.settings;
   if (!argv.empty()) run.programPath = argv[0];

@@ -18,7 +18,4 @@ int runProgram(Run& run, const std::vector<std::string>& argv);
 // want a number in every case.
 int runToExitCode(Run& run, const std::vector<std::string>& argv);
 
-// The text of the "not available in this build" message for a mode.
-[[noreturn]] void modeNotAvailable(Run& run, const char* mode);
-
 }  // namespace kc

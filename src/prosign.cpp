@@ -14,14 +14,14 @@ namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+}  // namespace
+
 bool hasProsignShape(std::string_view f) {
   if (f.size() >= 4 && f[0] == '<' && isAsciiLetter(f[1]) && isAsciiLetter(f[2]) && f[3] == '>')
     return true;
   if (f.size() >= 3 && f[0] == '^' && isAsciiLetter(f[1]) && isAsciiLetter(f[2])) return true;
   return f.substr(0, 5) == "<SOS>";
 }
-
-}  // namespace
 
 bool ckProsign(std::string_view text) {
   if (text.size() < 3 || text.size() > 5) return false;

@@ -12,6 +12,10 @@ namespace kc {
 // in "<XX>" or "^XX" form, or "<SOS>" / "^SOS".
 bool ckProsign(std::string_view text);
 
+// True when the text begins like a prosign: "<" two ASCII letters ">", "^"
+// two ASCII letters, or "<SOS>". Only the beginning is looked at.
+bool hasProsignShape(std::string_view text);
+
 // Reads a prosign file: one prosign per line, optionally followed by a
 // comment; lines that are empty or start with "#" are skipped. In code
 // group, mixed or permutation runs each prosign gets a code of its own
