@@ -2,7 +2,7 @@
 // the generator. Arguments are separated by NUL or line feed.
 #include <string>
 
-#include "driver.h"
+#include "app/driver.h"
 #include "fuzzRun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

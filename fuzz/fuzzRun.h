@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "app/run.h"
 
 namespace kc::fuzz {
 
@@ -53,7 +53,7 @@ inline std::vector<std::string> splitInput(const uint8_t* data, size_t size) {
 #include <cstdlib>
 #include <fstream>
 
-#include "driver.h"
+#include "app/driver.h"
 
 namespace kc::fuzz {
 

@@ -1,7 +1,7 @@
 // lessonChars.txt content and the lesson selection: the first line is the
 // lesson value, the rest the file.
 #include "fuzzRun.h"
-#include "lessonChars.h"
+#include "lessons/lessonChars.h"
 #include "util/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

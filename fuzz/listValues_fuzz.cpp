@@ -1,6 +1,6 @@
 // List values and ranges: the first byte picks the option name.
 #include "fuzzRun.h"
-#include "optionValues.h"
+#include "options/optionValues.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -1,6 +1,6 @@
 // min:max values.
 #include "fuzzRun.h"
-#include "optionValues.h"
+#include "options/optionValues.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

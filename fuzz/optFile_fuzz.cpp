@@ -2,8 +2,8 @@
 #include <sstream>
 
 #include "fuzzRun.h"
-#include "optfile.h"
-#include "options.h"
+#include "options/optfile.h"
+#include "options/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

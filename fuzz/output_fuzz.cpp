@@ -1,6 +1,6 @@
 // The output formatter: the first byte picks the display format and send.
 #include "fuzzRun.h"
-#include "output.h"
+#include "output/output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

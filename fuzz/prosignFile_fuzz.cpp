@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "fuzzRun.h"
-#include "prosign.h"
+#include "prosigns/prosign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 #include "fuzzRun.h"
 #include "util/replacer.h"
 #include "util/utf8.h"
-#include "wordFilter.h"
+#include "wordfile/wordFilter.h"
 
 namespace {
 

@@ -1,0 +1,44 @@
+#include "app/run.h"
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+namespace kc {
+
+Run::Run(Console c, uint64_t seed, uint64_t shuffleSeed, uint64_t walkSeed)
+    : rng(seed), shuffler(shuffleSeed), walk(walkSeed), console(c) {}
+
+std::string readWord(Console& console) {
+  console.out.flush();
+  std::string word;
+  if (!(console.in >> word)) return {};
+  return word;
+}
+
+void fail(Console& console, int exitCode, std::string_view message) {
+  console.out << message;
+  console.out.flush();
+  throw ExitRequest{exitCode};
+}
+
+std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  std::string out;
+  out.reserve(pattern.size() + 32);
+  auto next = values.begin();
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && next != values.end() &&
+        std::strchr("sdcvq", pattern[i + 1]) != nullptr) {
+      out.append(*next++);
+      ++i;
+    } else {
+      out.push_back(pattern[i]);
+    }
+  }
+  return out;
+}
+
+std::string systemError() { return std::strerror(errno); }
+
+}  // namespace kc

@@ -1,0 +1,114 @@
+#include "lessons/lessonChars.h"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "options/optionValues.h"
+#include "prosigns/prosignCodes.h"
+#include "util/replacer.h"
+#include "util/utf8.h"
+
+namespace kc {
+
+namespace {
+
+const Replacer& cleanUp() {
+  static const Replacer r({{"!", ""},
+                           {"#", "<HH>"},
+                           {"$", ""},
+                           {"%", ""},
+                           {"&", ""},
+                           {"*", ""},
+                           {"(", "<AR>"},
+                           {")", "+"},
+                           {"-", "%"},
+                           {"_", " "},
+                           {"{", "<BT>"},
+                           {"}", "<KA>"},
+                           {"`", ""},
+                           {"|", ""}});
+  return r;
+}
+
+bool readWholeFile(const char* name, std::string& content) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  content = buffer.str();
+  return true;
+}
+
+[[noreturn]] void lessonError(Run& run, std::string_view message) {
+  fail(run, kExitFailure, std::string(message) + "\n");
+}
+
+}  // namespace
+
+std::u32string cleanLessonText(std::string_view text) {
+  std::string packed;
+  packed.reserve(text.size());
+  // Carriage returns go with the other layout white space, so a file
+  // saved with CR LF line ends gives the same order.
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') packed.push_back(c);
+  return decodeUtf8(lessonProsignToCode(cleanUp().apply(packed)));
+}
+
+void readLessonCharFile(Run& run) {
+  Settings& s = run.settings;
+  std::string content;
+  bool fromFile = false;
+  if (s.send.empty()) {
+    // A folder named like the file cannot be read and counts as missing.
+    fromFile = readWholeFile(kLessonFileName.data(), content);
+    if (!fromFile) {
+      run.console.out << "\nUsing internal koch lesson order: " << kBuiltInLessonOrder << "\n\n";
+    }
+  }
+  selectLessons(run, fromFile ? &content : nullptr);
+}
+
+void selectLessons(Run& run, const std::string* content) {
+  Settings& s = run.settings;
+  run.lessonOrder =
+      cleanLessonText(content != nullptr ? toUpper(*content) : std::string(kBuiltInLessonOrder));
+  const auto length = static_cast<int64_t>(run.lessonOrder.size());
+
+  int64_t min = 0;
+  int64_t max = 0;
+  if (s.lesson.find(':') == std::string::npos) {
+    int64_t value = 0;
+    if (!readDecimal(s.lesson, value) || value < 0)
+      lessonError(run, "Error: lesson must be a positive integer.");
+    max = value == 0 ? length : value;
+  } else {
+    const auto parts = splitAt(s.lesson, ':');
+    if (parts.size() != 2)
+      lessonError(run, "Error: Invalid format. Expected  lesson or lessonMin:lessonMax");
+    if (!readDecimal(parts[0], min)) lessonError(run, "Error: lessonMin must be a positive integer.");
+    if (!readDecimal(parts[1], max)) lessonError(run, "Error: lessonMax must be a positive integer.");
+    if (min < 0 || max < 0)
+      lessonError(run, "Error: lessonMin and lessonMax must be positive integers.");
+  }
+  if (min > 0) --min;
+  if (max > 0) --max;
+  if (min == 0 && max == 0) max = length - 1;
+  const auto outOfRange = [&] {
+    fail(run, kExitFailure,
+         fillIn("Error: lessonMax (%d) out of range(%d)\n",
+                {std::to_string(max), std::to_string(length)}));
+  };
+  if (max > length) outOfRange();
+  if (length == 0) fail(run, kExitFailure, "Error: lessonChars.txt file is empty of valid characters.\n");
+  if (min > max) std::swap(min, max);
+  if (max >= length) outOfRange();
+  s.lessonMin = min;
+  s.lessonMax = max;
+  s.cgList = encodeUtf8(std::u32string_view(run.lessonOrder).substr(
+      static_cast<size_t>(min), static_cast<size_t>(max - min + 1)));
+}
+
+}  // namespace kc

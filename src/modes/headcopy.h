@@ -1,0 +1,16 @@
+// Head copy practice: a word spelled out letter by letter, one character
+// more each time, so the learner copies it in the head before it is whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/run.h"
+
+namespace kc {
+
+// "C CO COD CODE ", the whole word again for each further repeat, the
+// delimiters of the word, and a line feed.
+std::string headcopy2(Run& run, std::string_view word);
+
+}  // namespace kc

@@ -1,0 +1,18 @@
+// Pair and triple permutations of the lesson characters (and the file
+// prosigns): every two- or three-character combination, a limited number of
+// them printed in random order.
+#pragma once
+
+#include <string>
+
+#include "app/run.h"
+
+namespace kc {
+
+// The practice text of this mode for the permute value "p", "t" or "b":
+// distinct pairs, triples or both, each followed by a space, file prosign
+// codes written as their text. Ends with exit code 9 when the lesson
+// selection holds fewer than two characters.
+std::string permute(Run& run);
+
+}  // namespace kc

@@ -1,0 +1,134 @@
+#include "modes/sendGroups.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "modes/codeGroups.h"
+#include "util/utf8.h"
+
+namespace kc {
+
+namespace {
+
+// The numbered groups, selected by the digits 1 to 9. Group 7 holds the
+// prosigns as one-character send codes, written out by kSendCodes.
+constexpr std::u32string_view kSendGroups[] = {
+    U"EIHMOST50",   U"ABDGJNUVWZ", U"12346789", U"FKLRPQXY", U"C.,/?",
+    U"TAUV4E6BDN",  // the cut numbers for 0 to 9
+    U"=+-ahksv",    U";:'\"",      U"()[]@",
+};
+
+constexpr std::pair<char32_t, std::string_view> kSendCodes[] = {
+    {'=', "<BT>"}, {'+', "<AR>"}, {'-', "<DU>"}, {'a', "<AS>"},
+    {'h', "<HH>"}, {'k', "<KA>"}, {'s', "<SK>"}, {'v', "<VE>"},
+};
+
+// Prosigns typed in the learner's string. Each becomes one item written as
+// typed, so that the pool counts it as one character and the learner sees
+// the prosign, never a code character that reads like punctuation.
+constexpr std::u32string_view kTypedProsigns[] = {
+    U"<AR>", U"<AS>", U"<BT>", U"<DU>", U"<HH>", U"<KA>", U"<SK>", U"<SN>",
+    U"<VA>", U"<VE>", U"<SOS>", U"^AR",  U"^AS",  U"^BT",  U"^DU",  U"^HH",
+    U"^KA",  U"^SK",  U"^SN",  U"^VA",  U"^VE",  U"^SOS",
+};
+// Items for typed prosigns live in a private-use plane, out of reach of
+// anything the learner can type.
+constexpr char32_t kTypedProsignItem = 0x100000;
+constexpr std::u32string_view kSlashedZero = U"\u00D8";
+
+constexpr std::string_view kTooManyStrings =
+    "\n Error: you can only have 1 string to the right of the option <-send=value>.\n";
+constexpr std::string_view kNothingSelected =
+    "\n Error: option <-send> must include at least one digit from 0-9.\n        Digit \"0\" is "
+    "required, if it's the only digit and you are specifying\n        your own group list.\n"
+    "        i.e. -send=0 \"QYX\" \n\n6 is for cut-numbers, 7 for ProSigns\n        groups can be "
+    "combined: i.e. -send=2,5\n";
+
+// The learner's string as items: upper-cased, each prosign text one item,
+// a slashed zero the digit zero. White space separates what the learner
+// typed and is not a character to send.
+void appendOwnItems(std::string_view own, SendPool& items) {
+  const std::u32string text = decodeUtf8(toUpper(own));
+  const std::u32string_view rest(text);
+  size_t i = 0;
+  while (i < rest.size()) {
+    const std::u32string_view here = rest.substr(i);
+    const auto* prosign = std::find_if(std::begin(kTypedProsigns), std::end(kTypedProsigns),
+                                       [here](std::u32string_view p) { return here.starts_with(p); });
+    if (prosign != std::end(kTypedProsigns)) {
+      items.push_back(kTypedProsignItem +
+                      static_cast<char32_t>(prosign - std::begin(kTypedProsigns)));
+      i += prosign->size();
+      continue;
+    }
+    if (here.starts_with(kSlashedZero)) {
+      items.push_back('0');
+    } else if (!isSpace(here[0])) {
+      items.push_back(here[0]);
+    }
+    ++i;
+  }
+}
+
+void appendItemText(char32_t item, std::string& out) {
+  const auto typed = item - kTypedProsignItem;
+  if (item >= kTypedProsignItem && typed < std::size(kTypedProsigns)) {
+    out += encodeUtf8(kTypedProsigns[typed]);
+    return;
+  }
+  for (const auto& [code, text] : kSendCodes) {
+    if (item == code) {
+      out += text;
+      return;
+    }
+  }
+  appendUtf8(out, item);
+}
+
+}  // namespace
+
+SendPool buildSendSlice(Run& run) {
+  const Settings& s = run.settings;
+  if (run.remaining.size() > 1) fail(run, kExitFailure, kTooManyStrings);
+  SendPool items;
+  for (char digit = '1'; digit <= '9'; ++digit) {
+    if (s.send.find(digit) == std::string::npos) continue;
+    const std::u32string_view group = kSendGroups[digit - '1'];
+    items.insert(items.end(), group.begin(), group.end());
+  }
+  if (!run.remaining.empty()) appendOwnItems(run.remaining[0], items);
+  if (items.empty()) fail(run, kExitFailure, kNothingSelected);
+
+  const int64_t wanted = s.num * s.cgLenMax;
+  SendPool pool;
+  pool.reserve(static_cast<size_t>(std::max<int64_t>(wanted, 0)) + items.size());
+  do {
+    pool.insert(pool.end(), items.begin(), items.end());
+  } while (static_cast<int64_t>(pool.size()) < wanted);
+  return pool;
+}
+
+std::string makeSingleSendGroup(Run& run, SendPool& pool) {
+  const Settings& s = run.settings;
+  int64_t length = s.cgLenMin;
+  if (s.cgLenMin != s.cgLenMax && s.headCopy == 0)
+    length = s.cgLenMin + run.rng.rand(s.cgLenMax - s.cgLenMin + 1);
+  // The pool holds num × cgLenMax items, so it lasts for every group.
+  length = std::min(length, static_cast<int64_t>(pool.size()));
+  std::string group;
+  for (int64_t i = 0; i < length; ++i) appendItemText(getRandomChar(run.rng, pool), group);
+  return group;
+}
+
+std::string doSendOpts(Run& run) {
+  SendPool pool = buildSendSlice(run);
+  std::string text;
+  for (int64_t g = 0; g < run.settings.num; ++g) {
+    text += makeSingleSendGroup(run, pool);
+    text.push_back(' ');
+  }
+  return text;
+}
+
+}  // namespace kc

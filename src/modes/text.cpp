@@ -1,0 +1,70 @@
+#include "modes/text.h"
+
+#include <fstream>
+
+#include "util/files.h"
+#include "util/utf8.h"
+#include "wordfile/wordFilter.h"
+#include "modes/words.h"
+
+namespace kc {
+
+namespace {
+
+constexpr std::string_view kNothingMatched =
+    "\nThere is nothing to output.\nVerify options (or defaults) are not overly restrictive "
+    "(inLen, inList, lesson).\nVerify your input file is sufficiently populated with matchable "
+    "text.\n";
+constexpr std::string_view kSomeText =
+    "Your input file DID have some text, but nothing matched your criteria.\n";
+
+}  // namespace
+
+void readStringsFile(Run& run) {
+  Settings& s = run.settings;
+  if (s.textFile.empty())
+    fail(run, kExitFailure, "\nError: an text input file must be given to -textFile.\n");
+  if (s.lesson != "0:0") s.inList = s.cgList;
+  if (s.inList.empty())
+    fail(run, kExitFailure, "\nError: inList can't be empty or nothing gets matched.\n");
+  std::ifstream in;
+  std::string error;
+  if (!openInput(s.textFile, in, error))
+    fail(run, kExitFailure, "\n" + error + " For file name <" + s.textFile + ">.\n");
+  const TokenMatcher matcher(textPattern(decodeUtf8(s.inList), s.inLenMin, s.inLenMax));
+  s.inList += "^<>";
+
+  const auto num = static_cast<size_t>(s.num);
+  std::vector<std::string> list;
+  bool unmatched = false;
+  if (s.ordered) {
+    // Only the first num tokens can reach the output.
+    FirstTokens first(num, false);
+    scanTokens(in, matcher, 0, first);
+    list = std::move(first.head);
+    unmatched = first.unmatched;
+  } else {
+    // A uniform sample of num tokens, shuffled, is what shuffling them all
+    // and keeping the first num gives.
+    TokenSample sample(num, run.shuffler);
+    scanTokens(in, matcher, 0, sample);
+    list = std::move(sample.items);
+    unmatched = sample.unmatched;
+  }
+  if (list.empty())
+    fail(run, kExitOk, std::string(kNothingMatched) + std::string(unmatched ? kSomeText : ""));
+  if (list.size() < num) fillCyclic(list, num);
+  if (!s.ordered) {
+    run.shuffler.reseedFromClock();
+    run.shuffler.shuffle(list);
+  }
+  if (num > 0 && list.size() > num) list.resize(num);
+  run.wordList = std::move(list);
+}
+
+std::string textPractice(Run& run) {
+  readStringsFile(run);
+  return doOutput(run, run.wordList);
+}
+
+}  // namespace kc

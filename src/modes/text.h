@@ -1,0 +1,21 @@
+// Practice from any strings of a text file: words, numbers, punctuation and
+// prosigns, as far as the character list allows.
+#pragma once
+
+#include <string>
+
+#include "app/run.h"
+
+namespace kc {
+
+// Fills wordList with num tokens of the text file that fit the character
+// list and inLen (repeated when the file has fewer), in random order unless
+// ordered is set. Ends the run with exit 1 when textFile or the list is
+// empty or the file can't be opened, with exit 0 and a notice when nothing
+// matched.
+void readStringsFile(Run& run);
+
+// The practice text of this mode.
+std::string textPractice(Run& run);
+
+}  // namespace kc

@@ -1,0 +1,63 @@
+// Word practice from a word file: the words that fit the lesson, chosen,
+// repeated up to the wanted number and mixed with prosigns, then each word
+// shaped into practice text (must character, prefix and suffix, repeats,
+// mixed-in code groups, delimiters). Text practice shares the shaping.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modes/codeGroups.h"
+#include "app/run.h"
+
+namespace kc {
+
+// The practice text of this mode. Ends the run with exit 1 when inFile or
+// inList is empty or a file can't be opened, with exit 0 and a notice when
+// nothing matched, with exit 54/56 when there are too few words for the
+// prosigns.
+std::string wordPractice(Run& run);
+
+// A list of which only the first `limit` entries are held (all when limit
+// is 0); `length` is the length of the whole list.
+struct HeldList {
+  std::vector<std::string> head;
+  int64_t length = 0;
+  size_t limit = 0;
+};
+
+// Mixes the prosign words into the list: the last entries make room for
+// them, they are doubled until they are more than 15 in a hundred, and
+// appended; keepOrder also inserts them at random places so that they show
+// up in a list whose order is kept. Too few words: exit 54, with keepOrder 56.
+void mixProsigns(Run& run, HeldList& list, bool keepOrder);
+
+// The final list from wordSet: every word repeated evenly up to num (once
+// each with unique), the prosign words mixed in, all in random order.
+// Empties wordSet.
+std::vector<std::string> fillArray(Run& run);
+
+// headCopy 1: num words from wordSet, in runs from the shortest length that
+// has words up to the longest, then again; each word drawn at random from
+// those of its length (and used once at most with unique).
+std::vector<std::string> headCopyRuns(Run& run);
+
+// Appends copies of the entries from the first on until the list holds
+// count entries (the entries repeated cyclically).
+void fillCyclic(std::vector<std::string>& list, size_t count);
+
+// The practice text of a word list: each word shaped, "~" shown as a space.
+std::string doOutput(Run& run, const std::vector<std::string>& words);
+
+// One word shaped; position is its index in the list; the pool feeds mixed
+// code groups and keeps its length.
+std::string prepWord(Run& run, std::string_view word, size_t position, Pool& pool);
+
+// The text's characters in a new order that differs from the text, or none
+// after four tries (a text of one repeated character can't be scrambled).
+std::optional<std::string> scrambleIt(Shuffler& shuffler, std::string_view text);
+
+}  // namespace kc

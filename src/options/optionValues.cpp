@@ -1,0 +1,144 @@
+#include "options/optionValues.h"
+
+#include <charconv>
+
+#include "prosigns/prosignCodes.h"
+#include "util/utf8.h"
+
+namespace kc {
+
+void fillValidChars(Run& run) {
+  for (char32_t c = 'A'; c <= 'Z'; ++c) run.validChars.insert(c);
+  for (char32_t c = '0'; c <= '9'; ++c) run.validChars.insert(c);
+  for (char32_t c : U",./?=+@\"'()-:;*") run.validChars.insert(c);
+}
+
+bool readDecimal(std::string_view text, int64_t& value) {
+  if (text.empty()) return false;
+  std::string_view digits = text;
+  if (digits[0] == '+') digits.remove_prefix(1);
+  if (digits.empty() || digits[0] == '+' || digits[0] == ' ') return false;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return ec == std::errc() && ptr == digits.data() + digits.size();
+}
+
+std::pair<int64_t, int64_t> minmaxSplit(Run& run, std::string_view label, std::string_view text) {
+  const std::string trimmed = trimSpace(text);
+  const auto fields = splitAt(trimmed, ':');
+  const std::string badFormat = fillIn("\nError: invalid format for option <%s>\n", {label});
+  if (fields.size() > 2) fail(run, kExitValue, badFormat);
+  int64_t min = 0;
+  if (!readDecimal(fields[0], min)) fail(run, kExitValue, badFormat);
+  int64_t max = min;
+  if (fields.size() == 2 && !fields[1].empty() && !readDecimal(fields[1], max))
+    fail(run, kExitValue, badFormat);
+  if (max < min)
+    fail(run, kExitValue,
+         fillIn("\nError: invalid value for option <%s>, max must be >= min <%s>.\n",
+                {label, trimmed}));
+  return {min, max};
+}
+
+std::string expandIt(Run& run, char32_t from, char32_t to, std::string_view mode) {
+  if (to < from)
+    fail(run, kExitListSyntax,
+         "\nError: range in an option list is not in ASCII/UTF-8 order: i.e. C-A (invalid) "
+         "vs. A-C (correct) \n       Delimiters support ONLY a single range in a field. i.e. "
+         "^A-D^ or ^0-3^\n");
+  const bool toDelimiters = mode == "delimiter_simple";
+  std::string out;
+  for (char32_t c = toDelimiters ? from : from + 1; c <= to; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates are no characters
+    if (toDelimiters) {
+      std::string one;
+      appendUtf8(one, c);
+      run.delimiterList.push_back(std::move(one));
+    } else {
+      appendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string strRangeExpand(Run& run, std::string_view text, std::string_view name) {
+  if (text.empty()) return {};
+  if (text[0] == '-')
+    fail(run, kExitListSyntax,
+         fillIn("\nError: \"-\" character(s) at start of list option: %s=%s\n", {name, text}));
+  std::string result;
+  bool pendingDash = false;
+  bool havePrevious = false;
+  char32_t previous = 0;
+  for (char32_t c : decodeUtf8(text)) {
+    if (c == '-') {
+      if (pendingDash)
+        fail(run, kExitListSyntax,
+             fillIn("\nError: sequencial \"-\" characters in a list option: %s=%s\n",
+                    {name, text}));
+      pendingDash = true;
+      continue;
+    }
+    if (pendingDash) {
+      // A range that begins right after another range has no first
+      // character; it starts from the character itself.
+      result += expandIt(run, havePrevious ? previous : c, c, name);
+      pendingDash = false;
+      havePrevious = false;
+    } else {
+      appendUtf8(result, c);
+      previous = c;
+      havePrevious = true;
+    }
+  }
+  if (pendingDash)
+    fail(run, kExitListSyntax,
+         fillIn("\nError: trailing \"-\" characters in a list option: %s=%s\n", {name, text}));
+  return result;
+}
+
+std::u32string ckValidListString(Run& run, std::string_view text, std::string_view name) {
+  if (text.find(":\\") != std::string_view::npos)
+    fail(run, kExitValue,
+         fillIn("\nWarning:\n\nIf you entered a single \"\\\" after an = in option <%s> this "
+                "will likely\nconfuse the operating system. Change it to \\/",
+                {name}) +
+             " or use an option file.\n");
+  std::string coded = prosignToCode(toUpper(text));
+  if (coded.find_first_of("<>") != std::string::npos)
+    fail(run, kExitValue,
+         fillIn("\nError: Option <%s> contains an unsupported ProSign or the character \"<\" "
+                "or\" >\".\n",
+                {name}));
+  const std::string expanded = strRangeExpand(run, coded, name);
+  const bool isDelimiter = name == "delimiter";
+  std::u32string chars = decodeUtf8(expanded);
+  for (char32_t c : chars) {
+    if (!isDelimiter && c == '*') {
+      std::string ch;
+      appendUtf8(ch, c);
+      fail(run, kExitStar,
+           fillIn("\nError: Invalid character <%c>, in option <%s>.\nOnly used in delimiter "
+                  "option, as a special case delay for LCWO users.\n",
+                  {ch, name}));
+    }
+    if (!(run.validChars.count(c) != 0 || isDelimiter || c != '^'))
+      fail(run, kExitValue,
+           fillIn("\nError: Invalid entry in string <%s> for option <%s>.\n", {expanded, name}));
+  }
+  if (isDelimiter) {
+    std::string withPauses;
+    for (char c : expanded) {
+      if (c == '*') {
+        // A tutor only reads the pause as a word of its own.
+        withPauses += kPauseCommand;
+      } else {
+        withPauses.push_back(c);
+      }
+    }
+    run.delimiterList.push_back(withPauses);
+    return decodeUtf8(withPauses);
+  }
+  return chars;
+}
+
+}  // namespace kc

@@ -1,0 +1,44 @@
+// The small languages inside option values: min:max ranges and character
+// lists with A-C ranges and prosigns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/run.h"
+
+namespace kc {
+
+// The pause instruction a web tutor reads as a separate word.
+inline constexpr std::string_view kPauseCommand = " |S250 ";
+
+// A decimal integer with an optional sign and nothing else around it.
+bool readDecimal(std::string_view text, int64_t& value);
+
+// Fills validChars: A-Z, 0-9 and the fifteen punctuation characters.
+void fillValidChars(Run& run);
+
+// min:max grammar (white space trimmed at both ends first):
+//   value := int [":" [int]]     int := ["+"|"-"] digit+
+// One number, or a number and a colon, gives min = max. Ends the run with
+// exit 99 on a malformed value or max < min.
+std::pair<int64_t, int64_t> minmaxSplit(Run& run, std::string_view label, std::string_view text);
+
+// Expands every "X-Y" range to the full run of characters from X to Y.
+// Ends the run with exit 7 on a misplaced "-" or a descending range.
+std::string strRangeExpand(Run& run, std::string_view text, std::string_view name);
+
+// One range: with mode "delimiter_simple" appends each character from..to
+// to the delimiter list and returns ""; otherwise returns the characters
+// after from up to to.
+std::string expandIt(Run& run, char32_t from, char32_t to, std::string_view mode);
+
+// Upper-cases, converts prosigns to codes, expands ranges and checks the
+// characters of a list option. For the name "delimiter" the result (with
+// each "*" as a pause command) is appended to the delimiter list.
+// Ends the run with exit 7, 98 or 99 on a bad list.
+std::u32string ckValidListString(Run& run, std::string_view text, std::string_view name);
+
+}  // namespace kc

@@ -1,0 +1,74 @@
+// The 35 options and our own command-line parser.
+//
+// Command-line grammar:
+//   arg      := "-" name ["=" value] | "--" name ["=" value]
+//   A text or integer option without "=" takes the next argument as value.
+//   A true/false option alone is true; it never takes the next argument.
+//   Parsing stops at the first argument that is not "-..." or is "-" alone;
+//   "--" alone ends the options and is dropped. The last of repeated options
+//   wins. Integers follow literal syntax: sign, then 0x / 0o / 0 / 0b prefix.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/run.h"
+
+namespace kc {
+
+enum class OptionKind { kText, kInt, kBool };
+
+struct OptionRow {
+  std::string_view name;
+  OptionKind kind;
+  std::string_view defaultValue;
+  std::string help;
+  std::string Settings::*text = nullptr;
+  int64_t Settings::*integer = nullptr;
+  bool Settings::*flag = nullptr;
+};
+
+inline constexpr int64_t kMaxNum = 5000;
+inline constexpr int64_t kMaxMixedMode = 20;
+
+// The options in registration order.
+const std::vector<OptionRow>& optionTable();
+// The options sorted by name in byte order (MMR first).
+std::vector<const OptionRow*> optionsByName();
+// The row of a registered option, or null.
+const OptionRow* findOption(std::string_view name);
+
+// Writes every option's default into the settings.
+void setDefaults(Settings& settings);
+
+// Converts text as the command line would and assigns the field; returns
+// false when the text was not valid (the field is assigned all the same:
+// 0 or the nearest end of the range for integers, false for true/false).
+bool setOption(Settings& settings, const OptionRow& row, std::string_view text);
+// The current value as text: integers in decimal, "true"/"false".
+std::string optionValueText(const Settings& settings, const OptionRow& row);
+
+// Reads an integer literal; false when it is not one. outOfRange is set
+// (and value clamped) when it is a number beyond 64 bits.
+bool parseIntLiteral(std::string_view text, int64_t& value, bool& outOfRange);
+
+struct ParseResult {
+  int numSet = 0;  // options set by this parse
+  std::vector<std::string> remaining;
+};
+
+// Parses the arguments into run.settings. A refused command line prints
+// the parser's message and the usage text and ends the run with exit 2;
+// "-h" prints the usage text and ends it with exit 0.
+ParseResult parseArgs(Run& run, const std::vector<std::string>& args);
+
+// The option list on the given stream, sorted by name.
+void printOptionList(std::ostream& out);
+
+// Quotes a text with escapes, as the parser's messages show values.
+std::string quoteText(std::string_view text);
+
+}  // namespace kc

@@ -1,0 +1,37 @@
+// The output formatter: line layout, display format, prosign and zero
+// rendering, and writing to the screen or the output file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/run.h"
+
+namespace kc {
+
+inline constexpr std::string_view kNothingToShow =
+    "\n\n  Error: \n\n  Either you forgot a required option (listed below), or your option "
+    "values were so \n  restrictive that there was nothing to show.\n\n  Run:  keyclacker "
+    "-help, to review options or refer to the User Guide.\n\n  One of these is required:\n  "
+    "=========================\n  -textFile   (for strings/words from a file)\n  -inFile     "
+    "(for words from a file)\n  -codeGroups (code groups)\n  -permute    (permutations of "
+    "characters based on lesson)\n  -help       (option listing)\n  -review     (concentrated "
+    "practice with random groups)\n  -send       (create sending practice by specific groups "
+    "of characters)\n  -callSigns  (simple generated call signs based on lesson)\n  "
+    "-lessonList (use lesson chars or cgList for ever increasing code group)\n\n";
+
+// Collapses doubled spaces, breaks lines after 71 characters and applies
+// the display format; the text stays in internal codes.
+std::string layoutText(const Settings& s, std::string_view text);
+
+// Internal codes to their written form; pause commands are left alone.
+// With zeroOnly set, only "0" becomes "Ø".
+std::string renderText(std::string_view text, bool zeroOnly);
+
+// Lays out, renders and writes the practice text to the output file, or to
+// standard output when there is none. Returns the exit code: 0, or 9 when
+// the output file could not be written (the system's text is printed).
+int printStrBuf(const Settings& s, Console& console, std::FILE* outFile, std::string_view text);
+
+}  // namespace kc

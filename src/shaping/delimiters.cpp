@@ -1,0 +1,92 @@
+#include "shaping/delimiters.h"
+
+#include "options/optionValues.h"
+#include "prosigns/prosign.h"
+#include "util/utf8.h"
+
+namespace kc {
+
+namespace {
+
+bool isProsignField(std::string_view f) {
+  for (size_t i = 0; i < f.size(); ++i)
+    if (hasProsignShape(f.substr(i))) return true;
+  return f.find("<sos>") != std::string_view::npos;
+}
+
+bool isRangeField(const std::u32string& f) {
+  if (f.size() != 3 || f[1] != '-') return false;
+  const auto digit = [](char32_t c) { return c >= '0' && c <= '9'; };
+  const auto letter = [](char32_t c) { return c >= 'A' && c <= 'Z'; };
+  return (digit(f[0]) && digit(f[2])) || (letter(f[0]) && letter(f[2]));
+}
+
+const std::string& pick(Rng& rng, const std::vector<std::string>& list) {
+  return list[static_cast<size_t>(rng.rand(static_cast<int64_t>(list.size())))];
+}
+
+}  // namespace
+
+void processDelimiter(Run& run, std::string_view field) {
+  const std::u32string upper = decodeUtf8(toUpper(field));
+  if (isRangeField(upper)) {
+    expandIt(run, upper[0], upper[2], "delimiter_simple");
+    return;
+  }
+  ckValidListString(run, field, "delimiter");
+}
+
+void setupDelimiters(Run& run) {
+  const Settings& s = run.settings;
+  if (s.delimMax > kMaxDelimiters)
+    fail(run, kExitFailure,
+         fillIn("\nError: DM, delimiter multiple min >= 0, max <= %d.\n",
+                {std::to_string(kMaxDelimiters)}));
+  if (!(s.delimMin > 0 || s.review)) return;
+  for (const std::string& field : splitAt(s.delimiter, '|')) {
+    if (field.empty()) continue;
+    if (isProsignField(field)) {
+      const std::string trimmed = trimSpace(field);
+      if (!ckProsign(trimmed))
+        fail(run, kExitFormat,
+             fillIn("\nError: option <delimiter> has more than a prosign in a field: %s \n",
+                    {trimmed}));
+      processDelimiter(run, trimmed);
+    } else {
+      if (field.find_first_of("<>^") != std::string::npos)
+        fail(run, kExitFormat,
+             fillIn("\nError: option <delimiter> contains invalid prosign format < %s >.\n",
+                    {field}));
+      processDelimiter(run, field);
+    }
+  }
+  // Asking for delimiters that do not exist is a mistake in the options,
+  // not a reason to write groups without them.
+  if (s.delimMin > 0 && !s.review && run.delimiterList.empty())
+    fail(run, kExitFormat,
+         "\nError: option <delimiterNum> needs at least one string in option <delimiter>.\n");
+}
+
+void appendDelimitersFresh(const Settings& s, Rng& rng, const std::vector<std::string>& list,
+                           std::string& out) {
+  if (list.empty()) return;
+  if (s.delimMin == s.delimMax) {
+    for (int64_t k = 0; k < s.delimMax; ++k) out += pick(rng, list);
+    return;
+  }
+  for (int64_t k = 0;; ++k) {
+    const int64_t bound = s.delimMin + rng.rand(s.delimMax - s.delimMin + 1);
+    if (k >= bound) return;
+    out += pick(rng, list);
+  }
+}
+
+void appendDelimitersCounted(const Settings& s, Rng& rng, const std::vector<std::string>& list,
+                             std::string& out) {
+  if (list.empty()) return;
+  const int64_t count =
+      s.delimMin == s.delimMax ? s.delimMax : s.delimMin + rng.rand(s.delimMax - s.delimMin + 1);
+  for (int64_t k = 0; k < count; ++k) out += pick(rng, list);
+}
+
+}  // namespace kc

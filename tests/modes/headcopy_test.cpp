@@ -1,0 +1,64 @@
+#include "modes/headcopy.h"
+
+#include <gtest/gtest.h>
+
+#include "support/testRun.h"
+#include "modes/words.h"
+
+namespace kc {
+namespace {
+
+using testing::TestRun;
+
+TEST(HeadCopyTest, SpellsTheWordOutGrowingByOneCharacter) {
+  struct Row {
+    const char* name;
+    std::string word;
+    int64_t repeat;
+    int64_t delimiters;
+    std::string text;
+  };
+  const Row rows[] = {
+      {.name = "short word", .word = "GO", .repeat = 1, .delimiters = 0, .text = "G GO \n"},
+      {.name = "repeat", .word = "CODE", .repeat = 2, .delimiters = 0,
+       .text = "C CO COD CODE CODE \n"},
+      {.name = "delimiters without a space", .word = "GO", .repeat = 1, .delimiters = 2,
+       .text = "G GO ==\n"},
+      {.name = "characters, not bytes", .word = "\xC3\x89T", .repeat = 1, .delimiters = 0,
+       .text = "\xC3\x89 \xC3\x89T \n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestRun t;
+    t.run.settings.repeatCount = row.repeat;
+    t.run.settings.delimMin = t.run.settings.delimMax = row.delimiters;
+    t.run.delimiterList = {"="};
+    EXPECT_EQ(headcopy2(t.run, row.word), row.text);
+  }
+}
+
+TEST(HeadCopyTest, RandomDelimitersComeOrNot) {
+  bool with = false;
+  bool without = false;
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    TestRun t(seed);
+    t.run.settings.random = true;
+    t.run.settings.delimMin = t.run.settings.delimMax = 1;
+    t.run.delimiterList = {"="};
+    const std::string text = headcopy2(t.run, "GO");
+    ASSERT_TRUE(text == "G GO =\n" || text == "G GO \n") << text;
+    (text == "G GO =\n" ? with : without) = true;
+  }
+  EXPECT_TRUE(with);
+  EXPECT_TRUE(without);
+}
+
+TEST(HeadCopyTest, EachWordStartsAfterALineFeed) {
+  TestRun t;
+  t.run.settings.headCopy = 2;
+  t.run.settings.repeatCount = 1;
+  EXPECT_EQ(doOutput(t.run, {"GO", "CODE"}), "G GO \n C CO COD CODE \n ");
+}
+
+}  // namespace
+}  // namespace kc

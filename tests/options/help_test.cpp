@@ -1,0 +1,318 @@
+#include "options/help.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "options/optfile.h"
+#include "options/options.h"
+#include "prosigns/prosign.h"
+#include "support/testRun.h"
+
+namespace kc {
+namespace {
+
+using testing::Outcome;
+using testing::runBinary;
+using testing::runInProcess;
+using testing::TempDir;
+using testing::TestRun;
+
+const std::string& kLessonNotice = testing::kLessonNotice;
+
+const std::string kUsageClosing =
+    "\nIf above was NOT from -help, scroll to the top for more details.\nUsually: a misspelling, "
+    "missing \"-\", missing space before \"-\", illegal space after \"-\", unmatched \".";
+
+// The option list as users see it on standard error, written out by hand.
+const std::string kOptionList =
+    "  -MMR\n"
+    "    \tMixed-Mode-Random, randomize code group occurance in mixed mode. (default false)\n"
+    "  -callSigns\n"
+    "    \tCall signs with current lesson's characters.\n"
+    "  -cc\n"
+    "    \tEmphasize confused character pairs in code groups.\n"
+    "  -cgLen string\n"
+    "    \t# characters in a code group. cgLen=min:max. (default \"5:5\")\n"
+    "  -cgList string\n"
+    "    \tSet of characters to make code groups. (default \"A-Z0-9/.,?=\")\n"
+    "  -codeGroups\n"
+    "    \tRandom code groups from cglist characters (default false).\n"
+    "  -delimiter string\n"
+    "    \tOutput an inter-word delimiter string. A \"|\" separates delimiters e.g. "
+    "<SK>|abc|123.\n"
+    "    \tA blank field e.g. aa| |bb, is valid to get a space. \n"
+    "  -delimiterNum string\n"
+    "    \t(If delimiter is used.) The number of delimiter\n"
+    "    \tstrings to add together. delimiterNum=min:max (default \"0:0\")\n"
+    "  -displayFormat string\n"
+    "    \tLF, TAB, TAB_LF, LF_TAB. Options to give more output whitespace.\n"
+    "  -favorLast\n"
+    "    \tFavor last characters learned in code Groups.\n"
+    "  -headCopy int\n"
+    "    \t1: increment length by 1 for each word/group. i.e. me the most house\n"
+    "    \t2: each word spelled letter by letter, i.e. c co cod code.\n"
+    "  -help string\n"
+    "    \t[FILES|OPTIONSeS more help of given topics.\n"
+    "  -inFile string\n"
+    "    \tInput file, for words (including extension).\n"
+    "  -inLen string\n"
+    "    \t# characters in a word. inLen=min:max (default \"1:5\")\n"
+    "  -inList string\n"
+    "    \tCharacters to define an input word. (default \"A-Za-z\")\n"
+    "  -lesson string\n"
+    "    \tLesson number or range (i.e. 3:5) for options inList and cgList. Default 0 means ALL "
+    "(default \"0\")\n"
+    "  -lessonList\n"
+    "    \tUse lesson chars or cgList for ever increasing group length.\n"
+    "  -mixedMode int\n"
+    "    \tmixedMode X, If X > 1 and  X < 20 , a code group will print every X words.\n"
+    "  -must string\n"
+    "    \tA string of characters. Each output codeGroup/string/word, MUST get one character "
+    "from this string.\n"
+    "  -num int\n"
+    "    \tNumber of words (or code groups) to output. Min 1, max 5000.\n"
+    "    \t (default 100)\n"
+    "  -optFile string\n"
+    "    \tSpecify an option file to read or create.\n"
+    "  -ordered\n"
+    "    \tOrdered (Non-Randomized) output words read from input (num=0 limits output to "
+    "qualified matching words) (default false).\n"
+    "  -outFile string\n"
+    "    \tOutput file for generated material.\n"
+    "  -permute string\n"
+    "    \tSelected permutations of current \"lesson\" characters [p,t,b([pairs,triples,both)].\n"
+    "  -preLen string\n"
+    "    \tThe number of prefix characters to prefix. preLen=min:max (default \"0:0\")\n"
+    "  -preList string\n"
+    "    \tCharacters for a prefix. (default \"0-9/,.?=\")\n"
+    "  -prosignFile string\n"
+    "    \tProSign file name. One ProSign per line. i.e. <BT>\n"
+    "  -random\n"
+    "    \tIf preLen|sufLen is set, determines if it is used on a\n"
+    "    \tword-by-word basis. (default false)\n"
+    "  -repeat string\n"
+    "    \tNumber of times to repeat word sequentially. (default \"1\")\n"
+    "  -review\n"
+    "    \tConcentrated random groups building on previous char.\n"
+    "  -send string\n"
+    "    \tA string of group numbers (0-9) to make sending practice groups.\n"
+    "  -sufLen string\n"
+    "    \tThe number of suffix characters to append. sufLen=min:max (default \"0:0\")\n"
+    "  -sufList string\n"
+    "    \tCharacters for a suffix. (default \"0-9/,.?=\")\n"
+    "  -textFile string\n"
+    "    \tInput text file, for any strings in file (including extension).\n"
+    "  -unique\n"
+    "    \tEach output word is sent only once (num option quantity may be reduced).\n"
+    "    \t (default false)\n";
+
+// Every parser complaint and "-h" show the same layout: the "Usage of"
+// line and the closing text on standard output, the complaint and the
+// option list between them on standard error.
+TEST(Usage, LayoutOnBothStreams) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string complaint;
+  };
+  const Row rows[] = {
+      {.name = "unknown name",
+       .args = {"-bogus"},
+       .code = 2,
+       .complaint = "flag provided but not defined: -bogus\n"},
+      {.name = "help as last argument needs a value",
+       .args = {"-codeGroups", "-help"},
+       .code = 2,
+       .complaint = "flag needs an argument: -help\n"},
+      {.name = "integer that is not a number",
+       .args = {"-num=ten"},
+       .code = 2,
+       .complaint = "invalid value \"ten\" for flag -num: parse error\n"},
+      {.name = "-h", .args = {"-h"}, .code = 0, .complaint = ""},
+      {.name = "--h after an option", .args = {"-num=3", "--h"}, .code = 0, .complaint = ""},
+  };
+  TempDir dir;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome o = runInProcess(row.args, dir.path());
+    EXPECT_EQ(o.code, row.code);
+    EXPECT_EQ(o.out, "Usage of keyclacker:\n" + kUsageClosing);
+    EXPECT_EQ(o.err, testing::banner() + row.complaint + kOptionList);
+  }
+}
+
+TEST(Usage, NamesTheProgramPathItWasStartedWith) {
+  TempDir dir;
+  const Outcome o = runBinary({"-cgLen"}, dir.path());
+  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.out, std::string("Usage of ") + KC_BINARY + ":\n" + kUsageClosing);
+  EXPECT_EQ(o.err, testing::banner() + "flag needs an argument: -cgLen\n" + kOptionList);
+}
+
+const std::string kOptionsHeading =
+    "\n\t\tYour command line plus default values are shown below.\n";
+
+// Current values after the rewrites that come before help: cgList already
+// holds the lesson selection, with "=" as the internal code of <BT>.
+std::string optionsListing(const std::string& num) {
+  return kOptionsHeading +
+         "MMR=false\ncallSigns=false\ncc=false\ncgLen=5:5\n"
+         "cgList=KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
+         "delimiterNum=0:0\ndisplayFormat=\nfavorLast=false\nheadCopy=0\ninFile=\ninLen=1:5\n"
+         "inList=A-Za-z\nlesson=0\nlessonList=false\nmixedMode=0\nmust=\nnum=" +
+         num +
+         "\noptFile=\nordered=false\noutFile=\npermute=\npreLen=0:0\npreList=0-9/"
+         ",.?=\nprosignFile=\n"
+         "random=false\nrepeat=1\nreview=false\nsend=\nsufLen=0:0\nsufList=0-9/,.?=\ntextFile=\n"
+         "unique=false\n";
+}
+
+const std::string kFilesHeading = "\n\t\tFile Information: files that you might use\n";
+
+TEST(DoHelp, TopicsAndTheChecksBeforeThem) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  };
+  const std::string invalidTopic =
+      "\nError: Invalid value for the option <help>, \n\tchoices are (case insensitive): FILES, "
+      "OPTIONS.\n";
+  const Row rows[] = {
+      {.name = "OPTIONS with defaults",
+       .args = {"-help=OPTIONS"},
+       .code = 1,
+       .out = kLessonNotice + optionsListing("100")},
+      {.name = "options in lower case, after num",
+       .args = {"-num=7", "--help", "options"},
+       .code = 1,
+       .out = kLessonNotice + optionsListing("7")},
+      {.name = "singular is no topic",
+       .args = {"-help=option"},
+       .code = 1,
+       .out = kLessonNotice + invalidTopic},
+      {.name = "empty topic after upper-casing is no topic",
+       .args = {"-help= "},
+       .code = 1,
+       .out = kLessonNotice + invalidTopic},
+      {.name = "an invalid permute value is reported first",
+       .args = {"-help=OPTIONS", "-permute=P"},
+       .code = 1,
+       .out = kLessonNotice +
+              "\nError: values for option <permute> are: p (pairs), t (triples), b (both).\n"},
+      {.name = "a remaining word is reported first",
+       .args = {"-help=OPTIONS", "extra"},
+       .code = 1,
+       .out = kLessonNotice +
+              "\nError processing the command line.\n\nYou may have:\n   forgotten a \"-\" before "
+              "an option\n   or followed a \"-\" with a space\n   or added extra input\n   or put "
+              "spaces around the \"=\"\n"},
+  };
+  TempDir dir;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome o = runInProcess(row.args, dir.path());
+    EXPECT_EQ(o.code, row.code);
+    EXPECT_EQ(o.out, row.out);
+    EXPECT_EQ(o.err, testing::banner());
+  }
+}
+
+std::string filesTopic(const std::string& topic) {
+  TempDir dir;
+  const Outcome o = runInProcess({"-help=" + topic}, dir.path());
+  EXPECT_EQ(o.code, 1);
+  EXPECT_TRUE(o.out.starts_with(kLessonNotice + kFilesHeading)) << o.out;
+  return o.out.substr(std::min(o.out.size(), (kLessonNotice + kFilesHeading).size()));
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(DoHelp, FilesTopicInAnyCase) {
+  const std::string text = filesTopic("FILES");
+  EXPECT_EQ(filesTopic("files"), text);
+  EXPECT_EQ(filesTopic("Files"), text);
+}
+
+// The FILES text: plain ASCII lines that fit a terminal, the parts in
+// their order, and the closing line with its line break and two tabs.
+TEST(DoHelp, FilesTextShape) {
+  const std::string text = filesTopic("FILES");
+  EXPECT_GE(text.size(), 3700u);
+  EXPECT_LE(text.size(), 4100u);
+  for (const std::string& line : linesOf(text)) {
+    EXPECT_LE(line.size(), 78u) << line;
+    for (char c : line) EXPECT_TRUE((c >= ' ' && c <= '~') || c == '\t') << line;
+  }
+  const char* const parts[] = {
+      "lessonChars.txt\n", "kmur...",    "\n-outFile=",     "\n-prosignFile=",    "<SK>",
+      "\n-optFile=",       "\n-inFile=", "my~linked~words", "\nScroll to the top"};
+  size_t at = 0;
+  for (const char* part : parts) {
+    const size_t found = text.find(part, at);
+    EXPECT_NE(found, std::string::npos) << part;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_TRUE(text.ends_with("full-screen window keeps the lines from wrapping.\n\t\t"));
+}
+
+// The example option file shown in the FILES text, between its two
+// starred lines, must do what the command line it stands for does.
+TEST(DoHelp, FilesTextOptionFileExampleWorks) {
+  const std::vector<std::string> lines = linesOf(filesTopic("FILES"));
+  std::vector<std::string> commandLine;
+  std::string fileText;
+  size_t i = 0;
+  while (i < lines.size() && !lines[i].starts_with("    keyclacker -codeGroups")) ++i;
+  ASSERT_LT(i, lines.size());
+  std::istringstream words(lines[i]);
+  for (std::string word; words >> word;)
+    if (word != "keyclacker") commandLine.push_back(word);
+  while (i < lines.size() && !lines[i].starts_with("****")) ++i;
+  for (++i; i < lines.size() && !lines[i].starts_with("****"); ++i) fileText += lines[i] + "\n";
+  ASSERT_LT(i, lines.size());
+
+  TestRun fromFile;
+  setDefaults(fromFile.run.settings);
+  fromFile.run.settings.optFile = "groups.txt";
+  std::istringstream file(fileText);
+  doOptFile(fromFile.run, file);
+  fromFile.run.settings.optFile.clear();
+
+  TestRun fromArgs;
+  setDefaults(fromArgs.run.settings);
+  EXPECT_TRUE(parseArgs(fromArgs.run, commandLine).remaining.empty());
+
+  for (const OptionRow* row : optionsByName()) {
+    SCOPED_TRACE(row->name);
+    EXPECT_EQ(optionValueText(fromFile.run.settings, *row),
+              optionValueText(fromArgs.run.settings, *row));
+  }
+  EXPECT_EQ(fromFile.out.str(), "");
+  EXPECT_TRUE(fromFile.run.settings.codeGroups);
+}
+
+// The FILES text promises a sample prosign file; every line of it must be
+// read, none may stop the reading.
+TEST(SampleFiles, ProsignSampleIsReadWhole) {
+  TestRun t;
+  setDefaults(t.run.settings);
+  std::ifstream file(std::string(KC_SOURCE_DIR) + "/docs/sample-prosigns.txt");
+  ASSERT_TRUE(file.is_open());
+  doProSigns(t.run, file);
+  EXPECT_EQ(t.run.prosignWords, (std::vector<std::string>{"<AR>", "<BT>", "<SK>", "<KA>", "<AS>"}));
+}
+
+}  // namespace
+}  // namespace kc

@@ -1,0 +1,82 @@
+// Helpers shared by the tests: a run on string streams with seeded
+// generators, the program run in-process or as a real binary in a fresh
+// temporary folder, and compact text forms of structures.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+
+namespace kc::testing {
+
+struct TestRun {
+  explicit TestRun(uint64_t seed = 1, std::string input = "");
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in;
+  Run run;
+};
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// A temporary folder that is removed again; files are written into it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& content) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Runs the whole program in-process with the given arguments (without the
+// program path) in the folder dir, on string streams.
+Outcome runInProcess(const std::vector<std::string>& args, const std::string& dir,
+                     const std::string& input = "", uint64_t seed = 1);
+
+// Runs the real binary in dir with the given arguments and standard input.
+Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
+                  const std::string& input = "");
+
+// What a run without lessonChars.txt prints before anything else.
+inline const std::string kLessonNotice =
+    "\nUsing internal koch lesson order: KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X\n\n";
+
+// The banner every run prints first on standard error.
+std::string banner();
+
+// The practice text part of standard output (after any notices), without
+// the final line feed.
+std::string lastLine(const std::string& out);
+
+}  // namespace kc::testing
+
+namespace kc::testing {
+
+// Runs f and returns the exit code it requested, or -1 when it returned.
+template <typename F>
+int exitCodeOf(F&& f) {
+  try {
+    f();
+  } catch (const ExitRequest& request) {
+    return request.code;
+  }
+  return -1;
+}
+
+}  // namespace kc::testing
