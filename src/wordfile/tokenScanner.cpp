@@ -1,9 +1,13 @@
 #include "wordfile/tokenScanner.h"
 
-#ifdef __SSE2__
+// KC_NO_SIMD builds the portable scan, the one used where SSE2 is missing;
+// the tests build it that way too.
+#if defined(__SSE2__) && !defined(KC_NO_SIMD)
+#define KC_SCAN_SSE2 1
 #include <emmintrin.h>
 #endif
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -35,7 +39,7 @@ inline bool isRawSpace(char c) { return kAsciiSpace.table[static_cast<unsigned c
 
 // Bit i is set when p[i] is ASCII white space, for 64 bytes.
 inline uint64_t spaceMask(const char* p) {
-#ifdef __SSE2__
+#ifdef KC_SCAN_SSE2
   uint64_t mask = 0;
   for (int part = 0; part < 4; ++part) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
@@ -198,7 +202,7 @@ void scanTokens(std::istream& in, const TokenMatcher& matcher, uint64_t rankSeed
       previousSpace = space >> 63;
       if (size - o < 64) changes &= (uint64_t{1} << (size - o)) - 1;
       while (changes != 0) {
-        const int bit = __builtin_ctzll(changes);
+        const int bit = std::countr_zero(changes);
         changes &= changes - 1;
         const size_t at = o + static_cast<size_t>(bit);
         if (((space >> bit) & 1) == 0) {

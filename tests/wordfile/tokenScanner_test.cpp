@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "util/random.h"
+#include "util/utf8.h"
+#include "wordfile/normalizer.h"
 #include "wordfile/samplers.h"
 #include "wordfile/wholeText.h"
 
@@ -51,6 +53,33 @@ TEST(ScanTokensTest, ChunkSizeAndCacheBudgetChangeNothing) {
   for (size_t chunk : {1, 7, 64, 4097}) {
     SCOPED_TRACE(chunk);
     EXPECT_EQ(scanAll(text, ScanLimits{.chunkBytes = chunk, .cacheBytes = 1}, nullptr), expected);
+  }
+}
+
+TEST(ScanTokensTest, EveryByteSplitsAsTheWholeTextDoes) {
+  // Each byte value inside a token, at shifting places in the 64-byte
+  // blocks the scan looks at: the scan must cut where the whole-text stages
+  // cut. The list takes every ASCII character but NUL, so that almost
+  // every token is accepted and a wrong cut shows.
+  std::u32string list = U"\uFFFD";
+  for (char32_t c = 1; c < 0x80; ++c) list.push_back(c);
+  const TokenMatcher m(textPattern(list, 1, 80));
+  std::string text;
+  for (int b = 0; b < 256; ++b) {
+    text += std::string(static_cast<size_t>(b % 60), 'x') + "ab";
+    text.push_back(static_cast<char>(b));
+    text += "cd ";
+  }
+  std::vector<std::string> expected;
+  for (const std::string& t : wholeText(text))
+    if (m.classify(t, countChars(t) > kMaxTokenChars) == Verdict::kAccept) expected.push_back(t);
+  ASSERT_GT(expected.size(), 250u);
+  for (size_t chunk : {size_t{1} << 20, size_t{7}}) {
+    SCOPED_TRACE(chunk);
+    std::istringstream in(text);
+    Recorder r;
+    scanTokens(in, m, 1, r, ScanLimits{.chunkBytes = chunk});
+    EXPECT_EQ(r.tokens, expected);
   }
 }
 
