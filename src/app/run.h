@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,56 +13,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/console.h"
 #include "app/exitCodes.h"
+#include "app/settings.h"
 #include "util/random.h"
 
 namespace kc {
 
 inline constexpr std::string_view kProgramName = "keyclacker";
 inline constexpr std::string_view kVersion = "1.0";
-
-struct Settings {
-  // Option values, under the options' own names.
-  std::string inLen, cgLen, repeat;
-  int64_t num = 0;
-  std::string sufLen, preLen;
-  bool random = false;
-  std::string sufList, preList, inList, inFile, textFile, outFile, optFile, prosignFile,
-      delimiter;
-  bool unique = false;
-  std::string delimiterNum, lesson;
-  int64_t mixedMode = 0;
-  bool codeGroups = false, ordered = false, MMR = false;
-  std::string cgList;
-  int64_t headCopy = 0;
-  std::string help, permute;
-  bool callSigns = false;
-  std::string displayFormat, must, send;
-  bool favorLast = false, review = false, cc = false, lessonList = false;
-
-  // Values derived during set-up.
-  int64_t inLenMin = 0, inLenMax = 0, cgLenMin = 0, cgLenMax = 0;
-  int64_t preLenMin = 0, preLenMax = 0, sufLenMin = 0, sufLenMax = 0;
-  int64_t delimMin = 0, delimMax = 0;
-  int64_t repeatCount = 1;
-  bool scrambleRepeat = false, doubleSpacing = false, tabSpacing = false;
-  std::u32string cgChars, preChars, sufChars;
-  int64_t lessonMin = 0, lessonMax = 0;
-};
-
-struct Console {
-  std::ostream& out;
-  std::ostream& err;
-  std::istream& in;
-};
-
-// Reads one white-space delimited word; end of input gives "".
-std::string readWord(Console& console);
-
-// Thrown to end the run; only main turns it into the process exit code.
-struct ExitRequest {
-  int code;
-};
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -102,16 +59,8 @@ struct Run {
 };
 
 // Prints the message on the run's standard output and ends the run.
-[[noreturn]] void fail(Console& console, int exitCode, std::string_view message);
 [[noreturn]] inline void fail(Run& run, int exitCode, std::string_view message) {
   fail(run.console, exitCode, message);
 }
-
-// Fills each printf-style placeholder (%s, %d, %c, %v) in turn with the
-// next argument, already in text form.
-std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values);
-
-// The system's text for the current errno.
-std::string systemError();
 
 }  // namespace kc

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ostream>
 
+#include "app/exitCodes.h"
 #include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 

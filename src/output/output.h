@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/run.h"
+#include "app/console.h"
+#include "app/settings.h"
 
 namespace kc {
 

@@ -2,8 +2,24 @@
 
 #include <chrono>
 #include <numeric>
+#include <random>
 
 namespace kc {
+
+struct Rng::Engine {
+  std::mt19937_64 engine;
+};
+
+Rng::Rng(uint64_t seed) : engine_(std::make_unique<Engine>(Engine{std::mt19937_64(seed)})) {}
+Rng::~Rng() = default;
+Rng::Rng(Rng&&) noexcept = default;
+Rng& Rng::operator=(Rng&&) noexcept = default;
+
+uint64_t Rng::next63() { return engine_->engine() >> 1; }
+
+// A true random value from the system, for the seeds of the generators
+// whose order the output does not depend on.
+uint64_t deviceSeed() { return std::random_device{}(); }
 
 uint64_t clockSeed() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(

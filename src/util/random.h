@@ -1,31 +1,38 @@
-// The run's random generators. `Rng` gives the draws whose order the
+// The run's random generators (the engine is hidden in random.cpp, so that
+// the large <random> header is compiled once and not by every file). `Rng` gives the draws whose order the
 // program's output depends on; `Shuffler` is the second, independent
 // generator for shuffles; `randomOrder` walks a container in an order that
 // differs from walk to walk without touching either of them.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <random>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace kc {
 
 // The clock in nanoseconds since 1970, the only place the program reads it.
 uint64_t clockSeed();
+// A seed from the system's random device.
+uint64_t deviceSeed();
 
 class Rng {
  public:
-  explicit Rng(uint64_t seed) : engine_(seed) {}
+  explicit Rng(uint64_t seed);
+  ~Rng();
+  Rng(Rng&&) noexcept;
+  Rng& operator=(Rng&&) noexcept;
   // A fresh non-negative 63-bit value.
-  uint64_t next63() { return engine_() >> 1; }
+  uint64_t next63();
   // Uniform integer in 0..n-1; n must be at least 1.
   int64_t rand(int64_t n);
   // True when the lowest bit of a fresh 63-bit draw is 0.
   bool flipFlop() { return (next63() & 1) == 0; }
 
  private:
-  std::mt19937_64 engine_;
+  struct Engine;
+  std::unique_ptr<Engine> engine_;
 };
 
 class Shuffler {
