@@ -1,21 +1,37 @@
 #include "util/random.h"
 
 #include <chrono>
+#include <new>
 #include <numeric>
 #include <random>
 
 namespace kc {
 
-struct Rng::Engine {
-  std::mt19937_64 engine;
-};
+namespace {
 
-Rng::Rng(uint64_t seed) : engine_(std::make_unique<Engine>(Engine{std::mt19937_64(seed)})) {}
-Rng::~Rng() = default;
-Rng::Rng(Rng&&) noexcept = default;
-Rng& Rng::operator=(Rng&&) noexcept = default;
+using Engine = std::mt19937_64;
 
-uint64_t Rng::next63() { return engine_->engine() >> 1; }
+Engine& engineIn(unsigned char* bytes) { return *std::launder(reinterpret_cast<Engine*>(bytes)); }
+const Engine& engineIn(const unsigned char* bytes) {
+  return *std::launder(reinterpret_cast<const Engine*>(bytes));
+}
+
+}  // namespace
+
+Rng::Rng(uint64_t seed) {
+  static_assert(sizeof(Engine) <= kEngineSize && alignof(Engine) <= 8);
+  new (engine_) Engine(seed);
+}
+Rng::~Rng() { engineIn(engine_).~Engine(); }
+Rng::Rng(const Rng& other) {
+  new (engine_) Engine(engineIn(other.engine_));
+}
+Rng& Rng::operator=(const Rng& other) {
+  engineIn(engine_) = engineIn(other.engine_);
+  return *this;
+}
+
+uint64_t Rng::next63() { return engineIn(engine_)() >> 1; }
 
 // A true random value from the system, for the seeds of the generators
 // whose order the output does not depend on.

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -21,8 +21,8 @@ class Rng {
  public:
   explicit Rng(uint64_t seed);
   ~Rng();
-  Rng(Rng&&) noexcept;
-  Rng& operator=(Rng&&) noexcept;
+  Rng(const Rng& other);
+  Rng& operator=(const Rng& other);
   // A fresh non-negative 63-bit value.
   uint64_t next63();
   // Uniform integer in 0..n-1; n must be at least 1.
@@ -31,8 +31,10 @@ class Rng {
   bool flipFlop() { return (next63() & 1) == 0; }
 
  private:
-  struct Engine;
-  std::unique_ptr<Engine> engine_;
+  // The 64-bit Mersenne twister lives in these bytes, built and used only
+  // in random.cpp (which checks the size).
+  static constexpr size_t kEngineSize = 2504;
+  alignas(8) unsigned char engine_[kEngineSize];
 };
 
 class Shuffler {
