@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,13 +20,6 @@ namespace kc {
 
 inline constexpr std::string_view kProgramName = "keyclacker";
 inline constexpr std::string_view kVersion = "1.0";
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f != nullptr) std::fclose(f);
-  }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 struct Run {
   Run(Console c, uint64_t seed, uint64_t shuffleSeed, uint64_t walkSeed);
@@ -53,7 +44,6 @@ struct Run {
   std::unordered_map<std::string, char32_t> prosignCodeOf;
   std::unordered_map<char32_t, std::string> prosignOfCode;
 
-  FilePtr output;  // the open output file, or none
   bool setupOnly = false;  // stop before the generator runs (for exercising the set-up alone)
   int64_t headCopyCount = 0;
 };

@@ -14,8 +14,7 @@ struct Settings {
   int64_t num = 0;
   std::string sufLen, preLen;
   bool random = false;
-  std::string sufList, preList, inList, inFile, textFile, outFile, optFile, prosignFile,
-      delimiter;
+  std::string sufList, preList, inList, inFile, textFile, outFile, optFile, prosignFile, delimiter;
   bool unique = false;
   std::string delimiterNum, lesson;
   int64_t mixedMode = 0;
