@@ -19,7 +19,6 @@
 #include "options/optionValues.h"
 #include "options/options.h"
 #include "output/output.h"
-#include "output/outputFile.h"
 #include "prosigns/prosign.h"
 #include "util/utf8.h"
 
@@ -128,7 +127,7 @@ std::string generate(Run& run) {
 
 }  // namespace
 
-int runProgram(Run& run, const std::vector<std::string>& argv) {
+std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) {
   printBanner(run);
   parseSettings(run, argv);
   runChecks(run, optionChecks());
@@ -138,8 +137,11 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   if (!run.settings.outFile.empty()) output.emplace(run.settings, run.console);
   runChecks(run, listChecks());
   deriveValues(run);
-  if (run.setupOnly) return kExitOk;
+  return output;
+}
 
+int runProgram(Run& run, const std::vector<std::string>& argv) {
+  std::optional<OutputFile> output = setUp(run, argv);
   const std::string text = generate(run);
   const int code =
       printStrBuf(run.settings, run.console, output ? &output->stream() : nullptr, text);

@@ -44,7 +44,6 @@ struct Run {
   std::unordered_map<std::string, char32_t> prosignCodeOf;
   std::unordered_map<char32_t, std::string> prosignOfCode;
 
-  bool setupOnly = false;  // stop before the generator runs (for exercising the set-up alone)
   int64_t headCopyCount = 0;
 };
 
