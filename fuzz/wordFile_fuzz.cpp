@@ -1,6 +1,7 @@
-// Word and text files: the streaming clean-up must equal the stages done on
-// the whole text, and the token scan must not depend on how the file is cut
-// into chunks or on the cache budget.
+// Word and text files: the streaming clean-up and the whole-token clean-up
+// must equal the stages done on the whole text, the class test must judge
+// every token as the regular expression does, and the token scan must not
+// depend on how the file is cut into chunks.
 #include <sstream>
 
 #include "fuzzRun.h"
@@ -8,6 +9,7 @@
 #include "util/utf8.h"
 #include "wordfile/cleanup.h"
 #include "wordfile/normalizer.h"
+#include "wordfile/patterns.h"
 #include "wordfile/tokenScanner.h"
 
 namespace {
@@ -22,8 +24,8 @@ std::vector<std::pair<std::string, bool>> streamed(const std::string& text, size
 
 std::vector<std::string> scanned(const std::string& text, const kc::ScanLimits& limits) {
   struct Recorder : kc::TokenVisitor {
-    bool accept(kc::Word& w) override {
-      tokens.push_back(w.text);
+    bool accept(const kc::Word& w) override {
+      tokens.emplace_back(w.text);
       return true;
     }
     std::vector<std::string> tokens;
@@ -48,8 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (size_t piece : {size_t{1}, size_t{3}, text.size() + 1})
     if (streamed(text, piece) != whole) __builtin_trap();
+  // The input without ASCII white space is one raw token.
+  if (text.find_first_of(" \t\n\v\f\r") == std::string::npos) {
+    static kc::RawTokenNormalizer raw;
+    std::vector<std::pair<std::string, bool>> tokens;
+    raw.run(text, [&tokens](std::string_view t, bool tooLong) { tokens.emplace_back(t, tooLong); });
+    if (tokens != whole) __builtin_trap();
+  }
+  static std::u32string wordList = U"AB?<^\u00C9";
+  static const kc::TokenMatcher matchers[] = {
+      kc::TokenMatcher(kc::wordPattern(wordList, 1, 4)),
+      kc::TokenMatcher(kc::textPattern(U"KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X", 0, 6)),
+  };
+  for (const auto& [token, tooLong] : whole)
+    for (const kc::TokenMatcher& m : matchers)
+      if (m.classify(token, tooLong) != m.classifyByRegex(token, tooLong)) __builtin_trap();
   if (scanned(text, kc::ScanLimits{.chunkBytes = 4096}) !=
-      scanned(text, kc::ScanLimits{.chunkBytes = 5, .cacheBytes = 1}))
+      scanned(text, kc::ScanLimits{.chunkBytes = 5}))
     __builtin_trap();
   return 0;
 }

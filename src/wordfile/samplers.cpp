@@ -1,12 +1,13 @@
 #include "wordfile/samplers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kc {
 
-bool FirstTokens::accept(Word& word) {
+bool FirstTokens::accept(const Word& word) {
   ++count;
-  if (limit_ == 0 || head.size() < limit_) head.push_back(word.text);
+  if (limit_ == 0 || head.size() < limit_) head.emplace_back(word.text);
   return countAll_ || limit_ == 0 || head.size() < limit_;
 }
 
@@ -21,11 +22,11 @@ void TokenSample::planNext() {
   next_ = seen_ + 1 + (skip < 9e18 ? static_cast<uint64_t>(skip) : uint64_t{9000000000000000000u});
 }
 
-bool TokenSample::accept(Word& word) {
+bool TokenSample::accept(const Word& word) {
   ++seen_;
   if (k_ == 0) return true;
   if (items.size() < k_) {
-    items.push_back(word.text);
+    items.emplace_back(word.text);
     if (items.size() == k_) {
       w_ = std::exp(std::log(uniform()) / static_cast<double>(k_));
       planNext();
@@ -40,9 +41,20 @@ bool TokenSample::accept(Word& word) {
   return true;
 }
 
-bool DistinctSample::accept(Word& word) {
-  if (word.mark >= 0 || k_ == 0) return true;
+bool DistinctSample::accept(const Word& word) {
+  if (k_ == 0) return true;
+  // Most tokens rank above every kept word once the sample is full, and
+  // are turned away without a lookup.
   if (heap_.size() == k_ && word.rank >= heap_.top().first) return true;
+  if (!byRank_.empty()) {
+    const size_t mask = byRank_.size() - 1;
+    for (size_t i = word.rank & mask; byRank_[i].slot >= 0; i = (i + 1) & mask) {
+      if (byRank_[i].rank == word.rank &&
+          kept_[static_cast<size_t>(byRank_[i].slot)].text == word.text)
+        return true;
+    }
+  }
+  std::string text(word.text);
   int32_t slot = 0;
   if (freeSlots_.empty()) {
     slot = static_cast<int32_t>(kept_.size());
@@ -51,31 +63,50 @@ bool DistinctSample::accept(Word& word) {
     slot = freeSlots_.back();
     freeSlots_.pop_back();
   }
-  kept_[static_cast<size_t>(slot)] = Kept{word.text, word.rank, &word};
-  word.mark = slot;
-  slotOf_[word.text] = slot;
+  slotOf_[text] = slot;
+  kept_[static_cast<size_t>(slot)] = Kept{std::move(text), word.rank};
   heap_.emplace(word.rank, slot);
+  indexRank(word.rank, slot);
   if (heap_.size() > k_) {
     const int32_t out = heap_.top().second;
     heap_.pop();
     Kept& gone = kept_[static_cast<size_t>(out)];
-    if (gone.word != nullptr) gone.word->mark = -1;
     slotOf_.erase(gone.text);
+    unindexRank(gone.rank, out);
     gone = Kept{};
     freeSlots_.push_back(out);
   }
   return true;
 }
 
-void DistinctSample::wordsDropped() {
-  for (Kept& k : kept_) k.word = nullptr;
+void DistinctSample::indexRank(uint64_t rank, int32_t slot) {
+  // At most half full, so that probes stay short and always end.
+  if ((heap_.size() + 1) * 2 > byRank_.size()) {
+    std::vector<RankEntry> old(std::max<size_t>(16, byRank_.size() * 2));
+    old.swap(byRank_);
+    for (const RankEntry& e : old)
+      if (e.slot >= 0) indexRank(e.rank, e.slot);
+  }
+  const size_t mask = byRank_.size() - 1;
+  size_t i = rank & mask;
+  while (byRank_[i].slot >= 0) i = (i + 1) & mask;
+  byRank_[i] = RankEntry{rank, slot};
 }
 
-void DistinctSample::wordAdded(Word& word) {
-  const auto it = slotOf_.find(word.text);
-  if (it == slotOf_.end()) return;
-  word.mark = it->second;
-  kept_[static_cast<size_t>(it->second)].word = &word;
+void DistinctSample::unindexRank(uint64_t rank, int32_t slot) {
+  const size_t mask = byRank_.size() - 1;
+  size_t i = rank & mask;
+  while (!(byRank_[i].rank == rank && byRank_[i].slot == slot)) i = (i + 1) & mask;
+  // Backward shift: later entries of the run move up where their probe
+  // would find them.
+  for (size_t j = (i + 1) & mask; byRank_[j].slot >= 0; j = (j + 1) & mask) {
+    const size_t home = byRank_[j].rank & mask;
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      byRank_[i] = byRank_[j];
+      i = j;
+    }
+  }
+  byRank_[i] = RankEntry{};
 }
 
 std::vector<std::string> DistinctSample::words() const {

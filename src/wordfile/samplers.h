@@ -20,7 +20,7 @@ namespace kc {
 class FirstTokens : public TokenVisitor {
  public:
   FirstTokens(size_t limit, bool countAll) : limit_(limit), countAll_(countAll) {}
-  bool accept(Word& word) override;
+  bool accept(const Word& word) override;
   std::vector<std::string> head;
   int64_t count = 0;
 
@@ -35,7 +35,7 @@ class FirstTokens : public TokenVisitor {
 class TokenSample : public TokenVisitor {
  public:
   TokenSample(size_t k, Shuffler& shuffler) : k_(k), shuffler_(shuffler) {}
-  bool accept(Word& word) override;
+  bool accept(const Word& word) override;
   std::vector<std::string> items;
 
  private:
@@ -52,23 +52,31 @@ class TokenSample : public TokenVisitor {
 // Only the kept words are held, however many distinct words the file has.
 class DistinctSample : public TokenVisitor {
  public:
-  explicit DistinctSample(size_t k) : k_(k) {}
-  bool accept(Word& word) override;
-  void wordsDropped() override;
-  void wordAdded(Word& word) override;
+  explicit DistinctSample(size_t k) : k_(k) { wantsRank = true; }
+  bool accept(const Word& word) override;
   std::vector<std::string> words() const;
 
  private:
   struct Kept {
     std::string text;
     uint64_t rank = 0;
-    Word* word = nullptr;  // the table entry carrying its slot as mark
   };
   size_t k_;
   std::vector<Kept> kept_;
   std::vector<int32_t> freeSlots_;
   std::priority_queue<std::pair<uint64_t, int32_t>> heap_;  // highest rank on top
+  // The kept words by text; its order is the order of words().
   std::unordered_map<std::string, int32_t> slotOf_;
+  // The kept words by rank (open addressing, linear probing; a rank may
+  // stand more than once): a word met again is found without copying or
+  // hashing its text.
+  struct RankEntry {
+    uint64_t rank = 0;
+    int32_t slot = -1;  // -1: free
+  };
+  std::vector<RankEntry> byRank_;
+  void indexRank(uint64_t rank, int32_t slot);
+  void unindexRank(uint64_t rank, int32_t slot);
 };
 
 }  // namespace kc

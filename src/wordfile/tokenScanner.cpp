@@ -9,21 +9,22 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "wordfile/normalizer.h"
-#include "wordfile/scanCache.h"
+#include "wordfile/cleanup.h"
 
 namespace kc {
 
 namespace {
 
-// A raw token up to this size is judged whole and cached; a longer one is
-// streamed through the normalizer without being held.
-constexpr size_t kMaxCachedToken = 4096;
+// A raw token up to this size is normalised whole; a longer one is
+// streamed through the normaliser without being held.
+constexpr size_t kMaxWholeToken = 4096;
 
 // ASCII white space: raw tokens are cut here. Other white space is found
 // by the normalizer inside a raw token.
@@ -59,98 +60,87 @@ inline uint64_t spaceMask(const char* p) {
 #endif
 }
 
+// What a byte of a raw token tells: kSpecial bytes (outside ASCII, or one
+// of the marks the clean-up keys hold) send the token through the
+// normaliser, which the others leave to ASCII upper-casing alone;
+// kOutOfClass bytes, upper-cased, are not in the pattern's class.
+constexpr uint8_t kSpecial = 1;
+constexpr uint8_t kOutOfClass = 2;
+
+inline char asciiUpper(unsigned char b) {
+  return static_cast<char>(b >= 'a' && b <= 'z' ? b - 32 : b);
+}
+
 class Scanner {
  public:
-  Scanner(const TokenMatcher& matcher, uint64_t rankSeed, TokenVisitor& visitor,
-          const ScanLimits& limits)
+  Scanner(const TokenMatcher& matcher, uint64_t rankSeed, TokenVisitor& visitor)
       : matcher_(matcher),
         rankSeed_(rankSeed),
         visitor_(visitor),
-        limits_(limits),
-        normalizer_([this](std::string_view token, bool tooLong) {
-          emitted_.push_back({std::string(token), tooLong});
-        }) {}
-
-  void prefetch(const RawKey& key) const { cache_.prefetch(key); }
-
-  // False when the visitor asked to stop.
-  bool shortToken(const RawKey& key) {
-    const RawCache::Slot* slot = cache_.find(key);
-    if (slot == nullptr) {
-      if (cache_.bytes() + words_.bytes() > limits_.cacheBytes) {
-        cache_.clear();
-        words_.clear();
-        visitor_.wordsDropped();
-      }
-      normalizer_.feed(key.text);
-      normalizer_.finish();
-      ids_.clear();
-      bool unmatched = false;
-      for (const auto& [token, tooLong] : emitted_) {
-        const Verdict v = judge(token, tooLong);
-        if (v == Verdict::kUnmatched) unmatched = true;
-        if (v == Verdict::kAccept) ids_.push_back(&words_.at(idOf(token, false)));
-      }
-      emitted_.clear();
-      slot = cache_.insert(key, ids_, unmatched);
-      if (slot == nullptr) {
-        if (unmatched) visitor_.unmatched = true;
-        for (Word* w : ids_)
-          if (!visitor_.accept(*w)) return false;
-        return true;
-      }
+        streamed_([this](std::string_view token, bool tooLong) {
+          if (go_) go_ = handOn(token, matcher_.classify(token, tooLong));
+        }) {
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      const uint8_t flags =
+          byte >= 0x80 ? kSpecial : (matcher_.asciiUpperInClass(byte) ? 0 : kOutOfClass);
+      byteTable_[b] = static_cast<uint16_t>(static_cast<unsigned char>(asciiUpper(byte)) | flags << 8);
     }
-    visitor_.unmatched |= slot->unmatched != 0;
-    Word* const* words = cache_.ids(*slot);
-    for (uint32_t k = 0; k < slot->idsCount; ++k)
-      if (!visitor_.accept(*words[k])) return false;
-    return true;
+    // A key whose letters are all there but whose marks are not cannot
+    // match, so only the marks count.
+    for (const auto& [key, value] : cleanupTable())
+      for (char c : key)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+          byteTable_[static_cast<unsigned char>(c)] |= kSpecial << 8;
   }
 
-  // A raw token too long to cache, in pieces; `last` ends it.
-  bool longTokenPiece(std::string_view piece, bool last) {
-    normalizer_.feed(piece);
-    if (last) normalizer_.finish();
-    bool go = true;
-    for (const auto& [token, tooLong] : emitted_) {
-      if (!go) break;
-      const Verdict v = judge(token, tooLong);
-      if (v == Verdict::kUnmatched) visitor_.unmatched = true;
-      if (v == Verdict::kAccept) go = visitor_.accept(words_.at(idOf(token, true)));
+  // A whole raw token of at most kMaxWholeToken bytes. False when the
+  // visitor asked to stop.
+  bool rawToken(std::string_view raw) {
+    // One look per byte and no branch: token bytes follow no pattern the
+    // processor could predict.
+    char* out = plain_;
+    unsigned flags = 0;
+    for (const char c : raw) {
+      const uint16_t entry = byteTable_[static_cast<unsigned char>(c)];
+      flags |= entry;
+      *out++ = static_cast<char>(entry);
     }
-    emitted_.clear();
-    return go;
+    flags >>= 8;
+    if ((flags & kSpecial) == 0) {
+      const std::string_view token(plain_, raw.size());
+      return handOn(token, matcher_.classifyAscii(token, (flags & kOutOfClass) == 0));
+    }
+    go_ = true;
+    whole_.run(raw, [this](std::string_view token, bool tooLong) {
+      if (go_) go_ = handOn(token, matcher_.classify(token, tooLong));
+    });
+    return go_;
+  }
+
+  // A raw token too long to take whole, in pieces; `last` ends it.
+  bool longTokenPiece(std::string_view piece, bool last) {
+    go_ = true;
+    streamed_.feed(piece);
+    if (last) streamed_.finish();
+    return go_;
   }
 
  private:
-  Verdict judge(const std::string& token, bool tooLong) {
-    if (!tooLong && words_.find(token) != nullptr) return Verdict::kAccept;
-    return matcher_.classify(token, tooLong);
-  }
-
-  // mayDrop: no ids are held outside the cache, so the tables may be
-  // dropped here when they are over budget.
-  uint32_t idOf(const std::string& token, bool mayDrop) {
-    if (const uint32_t* id = words_.find(token)) return *id;
-    if (mayDrop && cache_.bytes() + words_.bytes() > limits_.cacheBytes) {
-      // A long raw token can hold any number of distinct words; the cache
-      // refers to them by id, so it goes too.
-      cache_.clear();
-      words_.clear();
-      visitor_.wordsDropped();
-    }
-    return words_.add(token, rankSeed_, visitor_);
+  bool handOn(std::string_view token, Verdict v) {
+    if (v == Verdict::kUnmatched) visitor_.unmatched = true;
+    if (v != Verdict::kAccept) return true;
+    return visitor_.accept(Word{token, visitor_.wantsRank ? hashBytes(token, rankSeed_) : 0});
   }
 
   const TokenMatcher& matcher_;
   uint64_t rankSeed_;
   TokenVisitor& visitor_;
-  ScanLimits limits_;
-  TokenNormalizer normalizer_;
-  std::vector<std::pair<std::string, bool>> emitted_;
-  std::vector<Word*> ids_;
-  RawCache cache_;
-  WordTable words_;
+  RawTokenNormalizer whole_;
+  TokenNormalizer streamed_;
+  bool go_ = true;
+  uint16_t byteTable_[256];  // upper-case byte, and the flags above it
+  char plain_[kMaxWholeToken];
 };
 
 }  // namespace
@@ -159,21 +149,11 @@ void scanTokens(std::istream& in, const TokenMatcher& matcher, uint64_t rankSeed
                 TokenVisitor& visitor, const ScanLimits& limits) {
   std::streambuf* source = in.rdbuf();
   if (source == nullptr) return;
-  Scanner scanner(matcher, rankSeed, visitor, limits);
-  // Slack after the data lets blocks and keys be loaded whole.
+  // Big enough to go on the heap.
+  const auto scanner = std::make_unique<Scanner>(matcher, rankSeed, visitor);
+  // Slack after the data lets blocks be loaded whole.
   constexpr size_t kSlack = 64;
-  std::vector<char> buffer(limits.chunkBytes + kMaxCachedToken + kSlack);
-  // Tokens are looked up in batches: the cache slots of the whole batch are
-  // fetched from memory while the first ones are being handled.
-  constexpr size_t kBatch = 16;
-  RawKey batch[kBatch];
-  size_t batched = 0;
-  const auto flush = [&]() {
-    for (size_t b = 0; b < batched; ++b)
-      if (!scanner.shortToken(batch[b])) return false;
-    batched = 0;
-    return true;
-  };
+  std::vector<char> buffer(limits.chunkBytes + kMaxWholeToken + kSlack);
   size_t carry = 0;     // length of a short token cut by the chunk end
   bool inLong = false;  // a long raw token is being streamed
   for (;;) {
@@ -188,7 +168,7 @@ void scanTokens(std::istream& in, const TokenMatcher& matcher, uint64_t rankSeed
     if (inLong) {
       while (from < size && !isRawSpace(data[from])) ++from;
       const bool last = from < size || atEnd;
-      if (!scanner.longTokenPiece(std::string_view(data, from), last)) return;
+      if (!scanner->longTokenPiece(std::string_view(data, from), last)) return;
       inLong = !last;
     }
     // Token boundaries are the changes between white space and the rest,
@@ -212,30 +192,23 @@ void scanTokens(std::istream& in, const TokenMatcher& matcher, uint64_t rankSeed
         }
         inToken = false;
         const std::string_view raw(data + tokenStart, at - tokenStart);
-        if (raw.size() <= kMaxCachedToken) {
-          batch[batched] = makeKey(raw, true);
-          scanner.prefetch(batch[batched]);
-          if (++batched == kBatch && !flush()) return;
-        } else if (!flush() || !scanner.longTokenPiece(raw, true)) {
-          return;
-        }
+        const bool go = raw.size() <= kMaxWholeToken ? scanner->rawToken(raw)
+                                                     : scanner->longTokenPiece(raw, true);
+        if (!go) return;
       }
     }
-    // The batch points into the buffer: it is handled before the buffer
-    // is refilled.
-    if (!flush()) return;
     if (inToken) {
       const std::string_view raw(data + tokenStart, size - tokenStart);
       if (atEnd) {
-        const bool go = raw.size() <= kMaxCachedToken ? scanner.shortToken(makeKey(raw, true))
-                                                      : scanner.longTokenPiece(raw, true);
+        const bool go = raw.size() <= kMaxWholeToken ? scanner->rawToken(raw)
+                                                     : scanner->longTokenPiece(raw, true);
         if (!go) return;
-      } else if (raw.size() <= kMaxCachedToken) {
+      } else if (raw.size() <= kMaxWholeToken) {
         // The token may go on in the next chunk.
         std::memmove(buffer.data(), raw.data(), raw.size());
         carry = raw.size();
       } else {
-        if (!scanner.longTokenPiece(raw, false)) return;
+        if (!scanner->longTokenPiece(raw, false)) return;
         inLong = true;
       }
     }

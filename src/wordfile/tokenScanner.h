@@ -1,7 +1,8 @@
 // The scan of a word or text file: the stream is cut into raw tokens at
-// ASCII white space, each raw token is normalised and judged once and then
-// remembered, and every accepted token goes to a visitor in file order, in
-// memory that does not grow with the file.
+// ASCII white space, each raw token is normalised (most by ASCII
+// upper-casing alone) and judged by the class test, and every accepted
+// token goes to a visitor in file order. Nothing is remembered from token
+// to token, so memory is the same for any file.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +15,7 @@
 namespace kc {
 
 struct ScanLimits {
-  size_t chunkBytes = size_t{1} << 20;
-  // Raw-token cache and word table together; growing the cache briefly
-  // needs half as much again.
-  size_t cacheBytes = size_t{16} << 20;
+  size_t chunkBytes = size_t{1} << 20;  // read at a time
 };
 
 // Reads the stream to its end (or until the visitor stops it) and hands

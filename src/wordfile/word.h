@@ -21,11 +21,11 @@ inline uint64_t fmix(uint64_t x) {
 // Fast seeded hash of bytes; also orders words for random selection.
 uint64_t hashBytes(std::string_view bytes, uint64_t seed);
 
-// An accepted token, kept once per distinct text while it fits the budget.
+// An accepted token as the scan hands it on; the text lives only until
+// the visitor returns.
 struct Word {
-  std::string text;
-  uint64_t rank = 0;  // seeded hash: a random order over distinct words
-  int32_t mark = -1;  // free for the visitor
+  std::string_view text;
+  uint64_t rank = 0;  // seeded hash of the text: a random order over distinct words
 };
 
 // Receives the accepted tokens in file order.
@@ -33,12 +33,9 @@ class TokenVisitor {
  public:
   virtual ~TokenVisitor() = default;
   // An accepted token; returning false stops the reading.
-  virtual bool accept(Word& word) = 0;
-  // Every Word met so far is gone (the word table outgrew its budget).
-  virtual void wordsDropped() {}
-  // A Word entered the table (for the first time, or again after a drop).
-  virtual void wordAdded(Word& /*word*/) {}
+  virtual bool accept(const Word& word) = 0;
   bool unmatched = false;  // some token did not match the pattern
+  bool wantsRank = false;  // Word::rank is computed only for a visitor that reads it
 };
 
 }  // namespace kc

@@ -70,6 +70,29 @@ TEST(TokenNormalizerTest, RandomTextsInRandomPiecesMatchTheWholeText) {
   }
 }
 
+TEST(TokenNormalizerTest, WholeRawTokensNormaliseAsTheStreamDoes) {
+  // Raw tokens as the scan cuts them (no ASCII white space), built from
+  // pieces of keys, marks, letters outside ASCII, invalid bytes and Unicode
+  // white space, some longer than a token may be.
+  const std::vector<std::string> parts = {"x-ray", "u-", "turn", "n't'", "'s", "'", "i'", "ll", "-",
+                                          "_", "\xC2\xA0", "\xC3\xA9", "\xE2\x82", "\xAC", "\xFF",
+                                          "ab", "Q", "!", "{", "ve", "y", "'re", "\xC4\xB0", "?",
+                                          std::string(70, 'k')};
+  Rng rng(9);
+  RawTokenNormalizer whole;
+  for (int round = 0; round < 2000; ++round) {
+    std::string raw;
+    const int64_t n = 1 + rng.rand(8);
+    for (int64_t i = 0; i < n; ++i) raw += parts[static_cast<size_t>(rng.rand(static_cast<int64_t>(parts.size())))];
+    std::vector<std::pair<std::string, bool>> streamedTokens, wholeTokens;
+    TokenNormalizer stream([&](std::string_view t, bool tooLong) { streamedTokens.emplace_back(t, tooLong); });
+    stream.feed(raw);
+    stream.finish();
+    whole.run(raw, [&](std::string_view t, bool tooLong) { wholeTokens.emplace_back(t, tooLong); });
+    ASSERT_EQ(wholeTokens, streamedTokens) << "raw " << raw;
+  }
+}
+
 TEST(TokenNormalizerTest, LongTokensAreCutAndFlagged) {
   std::vector<std::pair<size_t, bool>> seen;
   TokenNormalizer n([&seen](std::string_view t, bool tooLong) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "util/random.h"
+
 namespace kc {
 namespace {
 
@@ -57,6 +63,52 @@ TEST(PatternTest, EveryAsciiCharacterAloneMatchesOnlyItself) {
     EXPECT_EQ(word.classify(self, false), Verdict::kAccept);
     EXPECT_EQ(word.classify(other, false), Verdict::kUnmatched);
   }
+}
+
+// The class test must decide every token as the regular expression does:
+// random tokens over characters that sit at the edges of each rule (class
+// members and not, the trailing "?", prosign shapes, a letter outside
+// ASCII, lower case), for lists and lengths of every kind, including
+// lengths the regular expression refuses.
+TEST(PatternTest, ClassTestAgreesWithTheRegex) {
+  const std::u32string lists[] = {U"ABC", U"AB?C", U"^A", U"A-Za-z", U"\u00C9A", U"??", U"]\\S",
+                                  U"KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X", U"<>BT"};
+  const std::pair<int64_t, int64_t> lengths[] = {{0, 0}, {1, 5}, {2, 4}, {3, 3}, {4, 2}, {0, 60}, {1, 1001}};
+  const std::vector<std::string> pieces = {"A", "B", "C", "?", "<", ">", "^", "T", "S", "O", "Q",
+                                           "a", "1", "-", "]", "\\", ".", "\xC3\x89", "\xC3\xA9"};
+  Rng rng(11);
+  int accepted = 0, dropped = 0;
+  for (const std::u32string& list : lists) {
+    for (const auto& [min, max] : lengths) {
+      std::u32string wordList = list;
+      const TokenMatcher word(wordPattern(wordList, min, max));
+      const TokenMatcher text(textPattern(list, min, max));
+      for (int round = 0; round < 400; ++round) {
+        std::string token;
+        const int64_t n = 1 + rng.rand(6);
+        for (int64_t i = 0; i < n; ++i)
+          token += pieces[static_cast<size_t>(rng.rand(static_cast<int64_t>(pieces.size())))];
+        if (round % 7 == 0) token = rng.flipFlop() ? "<" + token.substr(0, 2) + ">" : "^" + token.substr(0, 2);
+        for (const TokenMatcher* m : {&word, &text}) {
+          SCOPED_TRACE(token);
+          const Verdict expected = m->classifyByRegex(token, false);
+          EXPECT_EQ(m->classify(token, false), expected);
+          EXPECT_EQ(m->classify(token, true), Verdict::kUnmatched);
+          accepted += expected == Verdict::kAccept;
+          dropped += expected == Verdict::kDrop;
+          if (token.find_first_of("\x80\xC3") != std::string::npos) continue;
+          bool allInClass = true;
+          for (char c : token) allInClass &= m->asciiUpperInClass(static_cast<unsigned char>(c));
+          // The scan hands this test upper-cased tokens only.
+          if (token.find('a') != std::string::npos) continue;
+          EXPECT_EQ(m->classifyAscii(token, allInClass), expected);
+        }
+      }
+    }
+  }
+  // The cases were not all one verdict.
+  EXPECT_GT(accepted, 1000);
+  EXPECT_GT(dropped, 50);
 }
 
 TEST(PatternTest, WordListLosesItsQuestionMarks) {

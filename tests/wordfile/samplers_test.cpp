@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -11,15 +12,15 @@ namespace kc {
 namespace {
 
 // Runs a sampler over the tokens 0..n-1 (with the given repeats).
+// Each text is handed over in a fresh buffer, as the scan does.
 template <typename Sampler>
 void sampleOf(Sampler& s, int n, int repeats) {
-  std::vector<Word> words(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    words[static_cast<size_t>(i)].text = std::to_string(i);
-    words[static_cast<size_t>(i)].rank = hashBytes(words[static_cast<size_t>(i)].text, 99);
+  for (int r = 0; r < repeats; ++r) {
+    for (int i = 0; i < n; ++i) {
+      const std::string text = std::to_string(i);
+      s.accept(Word{text, hashBytes(text, 99)});
+    }
   }
-  for (int r = 0; r < repeats; ++r)
-    for (auto& w : words) s.accept(w);
 }
 
 TEST(TokenSampleTest, HoldsAllInOrderWhileFewAndSamplesUniformly) {
@@ -55,16 +56,22 @@ TEST(DistinctSampleTest, KeepsDistinctWordsUniformly) {
   // Three of twelve words under 3000 seeds: each word about 750 times.
   std::map<std::string, int> kept;
   for (uint64_t seed = 0; seed < 3000; ++seed) {
-    std::vector<Word> words(12);
-    for (size_t i = 0; i < words.size(); ++i) {
-      words[i].text = "w" + std::to_string(i);
-      words[i].rank = hashBytes(words[i].text, seed);
-    }
+    std::vector<std::pair<uint64_t, std::string>> byRank;
     DistinctSample s(3);
-    for (int r = 0; r < 3; ++r)
-      for (auto& w : words) s.accept(w);
+    for (int r = 0; r < 3; ++r) {
+      for (int i = 0; i < 12; ++i) {
+        const std::string text = "w" + std::to_string(i);
+        const uint64_t rank = hashBytes(text, seed);
+        if (r == 0) byRank.emplace_back(rank, text);
+        s.accept(Word{text, rank});
+      }
+    }
+    // The sample is the three of lowest rank, each once.
+    std::sort(byRank.begin(), byRank.end());
     const auto got = s.words();
-    ASSERT_EQ(std::set<std::string>(got.begin(), got.end()).size(), 3u);
+    ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(std::set<std::string>(got.begin(), got.end()),
+              (std::set<std::string>{byRank[0].second, byRank[1].second, byRank[2].second}));
     for (const auto& w : got) ++kept[w];
   }
   ASSERT_EQ(kept.size(), 12u);

@@ -16,8 +16,8 @@ namespace {
 
 // Collects what a scan hands over, for comparing scans.
 struct Recorder : TokenVisitor {
-  bool accept(Word& w) override {
-    tokens.push_back(w.text);
+  bool accept(const Word& w) override {
+    tokens.emplace_back(w.text);
     return true;
   }
   std::vector<std::string> tokens;
@@ -32,7 +32,7 @@ std::vector<std::string> scanAll(const std::string& text, const ScanLimits& limi
   return r.tokens;
 }
 
-TEST(ScanTokensTest, ChunkSizeAndCacheBudgetChangeNothing) {
+TEST(ScanTokensTest, ChunkSizeChangesNothing) {
   std::string text;
   Rng rng(3);
   const std::vector<std::string> words = {"cat", "dog's", "x-ray", "Tree", "ab12", "quite-long-one",
@@ -52,7 +52,7 @@ TEST(ScanTokensTest, ChunkSizeAndCacheBudgetChangeNothing) {
   EXPECT_TRUE(unmatched);
   for (size_t chunk : {1, 7, 64, 4097}) {
     SCOPED_TRACE(chunk);
-    EXPECT_EQ(scanAll(text, ScanLimits{.chunkBytes = chunk, .cacheBytes = 1}, nullptr), expected);
+    EXPECT_EQ(scanAll(text, ScanLimits{.chunkBytes = chunk}, nullptr), expected);
   }
 }
 
@@ -112,16 +112,16 @@ TEST(ScanTokensTest, FirstTokensStopsOrCountsOn) {
   }
 }
 
-TEST(DistinctSampleTest, SurvivesTheWordTableBeingDropped) {
-  // A budget of one byte drops the tables before every new raw token; the
-  // sample must still hold each word once.
+TEST(ScanTokensTest, DistinctSampleHoldsEachWordOnce) {
+  // Every token reaches the sample in the scan's own buffer, so a word met
+  // again must be recognised by its text.
   std::string text;
   for (int r = 0; r < 5; ++r)
     for (char c = 'a'; c <= 'z'; ++c) text += std::string(3, c) + " ";
   std::istringstream in(text);
   const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1, 5));
   DistinctSample s(5);
-  scanTokens(in, m, 11, s, ScanLimits{.chunkBytes = 16, .cacheBytes = 1});
+  scanTokens(in, m, 11, s, ScanLimits{.chunkBytes = 16});
   const auto got = s.words();
   EXPECT_EQ(got.size(), 5u);
   EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), 5u);
