@@ -2,9 +2,10 @@
 // in a fresh folder; exit code and exact streams where they are fixed.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "output/output.h"
 #include "support/testRun.h"
@@ -24,19 +25,27 @@ const std::string kCommandLine =
     "option\n   or followed a \"-\" with a space\n   or added extra input\n   or put spaces "
     "around the \"=\"\n";
 
+// One run of the binary in a fresh folder holding the row's files.
 struct CliCase {
   const char* name;
   std::vector<std::string> args;
   int code;
-  std::string out;  // exact standard output, unless check is given
+  std::optional<std::string> out;  // exact standard output, when it is fixed
   std::map<std::string, std::string> files = {};
   std::string input = "";
+  // What a row checks beyond the streams: the files left, drawn text.
   std::function<void(const Outcome&, const TempDir&)> check = nullptr;
+  std::optional<std::string> err = banner();  // exact standard error, when it is fixed
 };
 
-TEST(Cli, ChecksAndMessages) {
+// A stream the row's check looks at instead: drawn text, or text that
+// names the binary's path.
+constexpr std::nullopt_t kByCheck = std::nullopt;
+
+TEST(Cli, Runs) {
   const std::string numMessage =
       "\nError: number of output words desired. minimum 0, maximum 5000, default 100.\n";
+  const std::string sentinel = "keep me\n";
   const CliCase cases[] = {
       {"nothing to do", {}, 99, kNotice + std::string(kNothingToShow)},
       {"two bare words", {"a", "b"}, 1, kNotice + kCommandLine},
@@ -94,21 +103,6 @@ TEST(Cli, ChecksAndMessages) {
       {"prosign file is a folder", {"-codeGroups", "-prosignFile=."}, 1,
        kNotice + "\nIs a directory File name <.>.\n"},
       {"lesson error", {"-lesson=x"}, 1, kNotice + "Error: lesson must be a positive integer.\n"},
-  };
-  for (const CliCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    for (const auto& [name, content] : c.files) dir.write(name, content);
-    const Outcome o = runBinary(c.args, dir.path(), c.input);
-    EXPECT_EQ(o.code, c.code);
-    EXPECT_EQ(o.out, c.out);
-    EXPECT_EQ(o.err, banner());
-  }
-}
-
-TEST(Cli, OutputFile) {
-  const std::string sentinel = "keep me\n";
-  const CliCase cases[] = {
       {"same as inFile", {"-inFile=w.txt", "-outFile=w.txt"}, 1,
        kNotice + "\nError: -outFile can't equal -inFile, or the input file would be over "
                  "written.\n",
@@ -156,29 +150,15 @@ TEST(Cli, OutputFile) {
       {"zero written as slashed zero", {"-codeGroups", "-num=2", "-cgLen=3", "-outFile=o.txt"}, 0,
        "\nWriting file: o.txt\n", {{"lessonChars.txt", "0"}}, "",
        [](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("o.txt"), "ØØØ ØØØ "); }},
-  };
-  for (const CliCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    for (const auto& [name, content] : c.files) dir.write(name, content);
-    const Outcome o = runBinary(c.args, dir.path(), c.input);
-    EXPECT_EQ(o.code, c.code);
-    EXPECT_EQ(o.out, c.out);
-    if (c.check) c.check(o, dir);
-  }
-}
-
-TEST(Cli, CodeGroupRuns) {
-  const CliCase cases[] = {
-      {"pool shares", {"-codeGroups", "-num=2", "-cgLen=5:5"}, 0, "", {{"lessonChars.txt", "ABC"}},
-       "",
+      {"pool shares", {"-codeGroups", "-num=2", "-cgLen=5:5"}, 0, kByCheck,
+       {{"lessonChars.txt", "ABC"}}, "",
        [](const Outcome& o, const TempDir&) {
          std::map<char, int> counts;
          for (char ch : testing::lastLine(o.out))
            if (ch != ' ') ++counts[ch];
          EXPECT_EQ(counts, (std::map<char, int>{{'A', 4}, {'B', 3}, {'C', 3}}));
        }},
-      {"lesson selection and lines", {"-codeGroups", "-lesson=10", "-num=50"}, 0, "", {}, "",
+      {"lesson selection and lines", {"-codeGroups", "-lesson=10", "-num=50"}, 0, kByCheck, {}, "",
        [](const Outcome& o, const TempDir&) {
          ASSERT_EQ(o.out.rfind(kNotice, 0), 0u);
          const std::string text = o.out.substr(kNotice.size());
@@ -192,8 +172,13 @@ TEST(Cli, CodeGroupRuns) {
          EXPECT_EQ(text.find('\n'), 71u);
        }},
       {"prosigns and pause", {"-codeGroups", "-num=5", "-cgLen=2", "-delimiter=*|<AR>",
-                              "-delimiterNum=2"}, 0, "", {{"lessonChars.txt", "=+"}}, "",
+                              "-delimiterNum=2"}, 0, kByCheck, {{"lessonChars.txt", "=+"}}, "",
        [](const Outcome& o, const TempDir&) {
+         // Five groups of two prosigns, each followed by two delimiters.
+         size_t items = 0;
+         for (size_t at = 0; (at = o.out.find_first_of("<|", at)) != std::string::npos; ++at)
+           ++items;
+         EXPECT_EQ(items, 20u) << o.out;
          for (const auto& token : splitFields(o.out)) {
            EXPECT_TRUE(token == "|S250" || token == "<AR>" || token == "<BT><BT>" ||
                        token == "<BT><AR>" || token == "<AR><BT>" || token == "<AR><AR>")
@@ -201,9 +186,10 @@ TEST(Cli, CodeGroupRuns) {
          }
        }},
       {"file prosign drawn whole", {"-codeGroups", "-num=20", "-cgLen=3", "-prosignFile=p.txt",
-                                    "-must=E", "-cc"}, 0, "",
+                                    "-must=E", "-cc"}, 0, kByCheck,
        {{"lessonChars.txt", "QY"}, {"p.txt", "<SK>\n^AR\n"}}, "",
        [](const Outcome& o, const TempDir&) {
+         EXPECT_EQ(splitFields(o.out).size(), 20u) << o.out;
          for (std::string g : splitFields(o.out)) {
            for (const char* p : {"<SK>", "^AR"})
              for (size_t at; (at = g.find(p)) != std::string::npos;) g.replace(at, std::strlen(p), "*");
@@ -211,12 +197,13 @@ TEST(Cli, CodeGroupRuns) {
            EXPECT_EQ(g.find_first_not_of("QYE*"), std::string::npos) << g;
          }
        }},
-      {"dash h", {"-h"}, 0, "", {}, "",
+      {"dash h", {"-h"}, 0, kByCheck, {}, "",
        [](const Outcome& o, const TempDir&) {
          EXPECT_EQ(o.out.rfind("Usage of ", 0), 0u);
          EXPECT_EQ(o.err.rfind(banner() + "  -MMR\n", 0), 0u);
-       }},
-      {"parser refusal", {"-num=abc"}, 2, "", {}, "",
+       },
+       kByCheck},
+      {"parser refusal", {"-num=abc"}, 2, kByCheck, {}, "",
        [](const Outcome& o, const TempDir&) {
          EXPECT_EQ(o.err.rfind(banner() + "invalid value \"abc\" for flag -num: parse error\n  "
                                           "-MMR\n",
@@ -226,7 +213,8 @@ TEST(Cli, CodeGroupRuns) {
                    "\nIf above was NOT from -help, scroll to the top for more details.\nUsually: "
                    "a misspelling, missing \"-\", missing space before \"-\", illegal space "
                    "after \"-\", unmatched \".");
-       }},
+       },
+       kByCheck},
   };
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +222,13 @@ TEST(Cli, CodeGroupRuns) {
     for (const auto& [name, content] : c.files) dir.write(name, content);
     const Outcome o = runBinary(c.args, dir.path(), c.input);
     EXPECT_EQ(o.code, c.code) << o.out;
-    c.check(o, dir);
+    if (c.out) {
+      EXPECT_EQ(o.out, *c.out);
+    }
+    if (c.err) {
+      EXPECT_EQ(o.err, *c.err);
+    }
+    if (c.check) c.check(o, dir);
   }
 }
 

@@ -83,6 +83,18 @@ TEST(Faults, UnwritableFolderGivesExitNineAndNoFile) {
   EXPECT_FALSE(dir.exists("locked/o.txt"));
 }
 
+// A path under a regular file fails for root as well, so this holds
+// where the locked folder above is skipped.
+TEST(Faults, OutputPathUnderARegularFileGivesExitNine) {
+  TempDir dir;
+  dir.write("f.txt", "mine\n");
+  const Outcome o = runBinary({"-codeGroups", "-outFile=f.txt/o.txt"}, dir.path());
+  EXPECT_EQ(o.code, 9);
+  EXPECT_EQ(o.out, testing::kLessonNotice + "Not a directory\n");
+  EXPECT_EQ(o.err, banner());
+  EXPECT_EQ(dir.read("f.txt"), "mine\n");
+}
+
 TEST(Faults, UnreadableProsignFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can read any file";
   TempDir dir;
@@ -91,6 +103,16 @@ TEST(Faults, UnreadableProsignFile) {
   const Outcome o = runBinary({"-codeGroups", "-prosignFile=p.txt"}, dir.path());
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out.substr(o.out.find("\nPermission")), "\nPermission denied File name <p.txt>.\n");
+}
+
+// The same failure to read, for root as well.
+TEST(Faults, ProsignFileUnderARegularFile) {
+  TempDir dir;
+  dir.write("f.txt", "<SK>\n");
+  const Outcome o = runBinary({"-codeGroups", "-prosignFile=f.txt/p.txt"}, dir.path());
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.out, testing::kLessonNotice + "\nNot a directory File name <f.txt/p.txt>.\n");
+  EXPECT_EQ(o.err, banner());
 }
 
 // Piped into a reader that stops early, the run ends without a message.

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "lessons/lessonChars.h"
+#include "support/changeDir.h"
 #include "support/testRun.h"
 #include "util/utf8.h"
 
 namespace kc {
 namespace {
 
+using testing::ChangeDir;
 using testing::runInProcess;
 using testing::TempDir;
 using testing::TestRun;
@@ -84,17 +84,27 @@ TEST(ReadLessonCharFile, Table) {
     // The OPTIONS listing shows the cgList that the selection replaced.
     EXPECT_NE(o.out.find("\ncgList=" + std::string(c.cgList) + "\n"), std::string::npos)
         << o.out;
+    // The first lesson of the range, counted from 0, where review's
+    // question about earlier lessons starts.
+    TestRun t;
+    t.run.settings.lesson = c.lesson;
+    {
+      ChangeDir cd(dir.path());
+      readLessonCharFile(t.run);
+    }
+    EXPECT_EQ(t.run.settings.lessonMin, c.lessonMin);
+    EXPECT_EQ(t.run.settings.cgList, c.cgList);
   }
 }
 
 TEST(ReadLessonCharFile, KeepsWholeOrderAndMinimum) {
   TempDir dir;
-  const std::string previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
   TestRun t;
   t.run.settings.lesson = "3:5";
-  readLessonCharFile(t.run);
-  std::filesystem::current_path(previous);
+  {
+    ChangeDir cd(dir.path());
+    readLessonCharFile(t.run);
+  }
   EXPECT_EQ(t.run.settings.cgList, "URE");
   EXPECT_EQ(encodeUtf8(t.run.lessonOrder), kAll);
   EXPECT_EQ(t.run.settings.lessonMin, 2);
@@ -104,13 +114,13 @@ TEST(ReadLessonCharFile, KeepsWholeOrderAndMinimum) {
 TEST(ReadLessonCharFile, SendIgnoresTheFile) {
   TempDir dir;
   dir.write("lessonChars.txt", "XYZ");
-  const std::string previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
   TestRun t;
   t.run.settings.lesson = "0";
   t.run.settings.send = "1";
-  readLessonCharFile(t.run);
-  std::filesystem::current_path(previous);
+  {
+    ChangeDir cd(dir.path());
+    readLessonCharFile(t.run);
+  }
   EXPECT_EQ(t.out.str(), "");
   EXPECT_EQ(t.run.settings.cgList, kAll);
 }

@@ -73,6 +73,7 @@ std::vector<std::string> slashEntries(const std::u32string& sel) {
 
 struct Seen {
   int slashes = 0;
+  int secondLetterQ = 0;  // call signs whose prefix is a letter and Q
   std::set<std::string> slashTexts;
   int delimiterRuns = 0;
 };
@@ -95,6 +96,7 @@ Seen checkCallSigns(const Selection& setup, const std::string& text) {
     size_t i = 0;
     while (i < t.size() && isLetter(t[i])) ++i;
     if (i < 1 || i > 2 || t[0] == 'Q' || i >= t.size() || !isDigit(t[i])) return false;
+    if (i == 2 && t[1] == 'Q') ++seen.secondLetterQ;
     const char digit = t[i++];
     const size_t suffixStart = i;
     while (i < t.size() && isLetter(t[i])) ++i;
@@ -204,6 +206,19 @@ TEST(CallSignTest, InvariantsHoldOverSeedsAndSettings) {
         EXPECT_EQ(text.find("  "), std::string::npos);
       }
     }
+  }
+}
+
+// Only the first letter of a call sign is kept from Q (the Q codes start
+// with it); the second prefix letter may be Q, as may any suffix letter.
+TEST(CallSignTest, QMayBeTheSecondPrefixLetter) {
+  for (uint64_t seed : kSeeds) {
+    SCOPED_TRACE(seed);
+    const Selection setup = {.selection = "QK5", .lesson = "3"};
+    const Seen seen = checkCallSigns(setup, callSigns(setup, seed));
+    // Half the call signs have two prefix letters, half of those end in Q.
+    EXPECT_GT(seen.secondLetterQ, 300 / 4 / 2);
+    EXPECT_LT(seen.secondLetterQ, 300 / 4 * 2);
   }
 }
 

@@ -10,6 +10,9 @@
 namespace kc {
 namespace {
 
+using testing::Outcome;
+using testing::runInProcess;
+using testing::TempDir;
 using testing::TestRun;
 
 void setUp(Settings& s, const char* chars, int64_t num, int64_t min, int64_t max) {
@@ -120,8 +123,9 @@ TEST(MakeGroups, MustPutsOneCharacterInEveryGroup) {
     TestRun t(seed);
     setUp(t.run.settings, "KMURE", 40, 5, 5);
     t.run.settings.must = "5";
-    for (const std::string& g : groupsOf(makeGroups(t.run)))
-      EXPECT_NE(g.find('5'), std::string::npos) << g;
+    const auto gs = groupsOf(makeGroups(t.run));
+    ASSERT_EQ(gs.size(), 40u);
+    for (const std::string& g : gs) EXPECT_NE(g.find('5'), std::string::npos) << g;
   }
 }
 
@@ -146,7 +150,9 @@ TEST(MakeGroups, MustAndConfusedPairsNeverBreakFileProsigns) {
     t.run.confusedPairs = {{U'Q', U'Y'}, {U'Y', U'Q'}};
     t.run.prosignCodeOf["<SK>"] = kFirstFileProsignCode;
     t.run.prosignOfCode[kFirstFileProsignCode] = "<SK>";
-    for (const std::string& g : groupsOf(makeGroups(t.run))) {
+    const auto gs = groupsOf(makeGroups(t.run));
+    ASSERT_EQ(gs.size(), 30u);
+    for (const std::string& g : gs) {
       std::string rest = g;
       for (size_t p; (p = rest.find("<SK>")) != std::string::npos;) rest.erase(p, 4);
       EXPECT_EQ(rest.find_first_not_of("QY5"), std::string::npos) << g;
@@ -161,7 +167,34 @@ TEST(MakeGroups, ConfusedPairsNeedThreeCharacters) {
     setUp(t.run.settings, "QQ", 20, 2, 2);
     t.run.settings.cc = true;
     t.run.confusedPairs = {{U'Q', U'Y'}, {U'Y', U'Q'}};
-    EXPECT_EQ(makeGroups(t.run).find('Y'), std::string::npos);
+    const std::string text = makeGroups(t.run);
+    EXPECT_EQ(groupsOf(text).size(), 20u);
+    EXPECT_EQ(text.find('Y'), std::string::npos);
+  }
+}
+
+// With cc, a group holding one character of a confused pair holds its
+// partner as well: the partner goes to a position other than the
+// character's own, from groups of three characters up.
+TEST(MakeGroups, ConfusedPairsBringInThePartner) {
+  for (const char* cgLen : {"3", "5", "3:6"}) {
+    for (uint64_t seed : {1, 2, 3}) {
+      SCOPED_TRACE(std::string("cgLen ") + cgLen + ", seed " + std::to_string(seed));
+      TempDir dir;
+      dir.write("lessonChars.txt", "QYE");
+      const Outcome o = runInProcess({"-codeGroups", "-cc", "-num=200", "-cgLen=" + std::string(cgLen)},
+                                     dir.path(), "", seed);
+      ASSERT_EQ(o.code, 0) << o.out;
+      const auto gs = groupsOf(o.out);
+      ASSERT_EQ(gs.size(), 200u);
+      int paired = 0;
+      for (const std::string& g : gs) {
+        const bool q = g.find('Q') != std::string::npos;
+        EXPECT_EQ(q, g.find('Y') != std::string::npos) << g;
+        paired += q;
+      }
+      EXPECT_GT(paired, 100);
+    }
   }
 }
 
@@ -203,7 +236,9 @@ TEST(MakeGroups, RandomPrefixNeedsItsMinimum) {
     s.sufLenMin = s.sufLenMax = 1;
     s.sufChars = U"9";
     int suffixed = 0;
-    for (const std::string& g : groupsOf(makeGroups(t.run))) {
+    const auto gs = groupsOf(makeGroups(t.run));
+    ASSERT_EQ(gs.size(), 40u);
+    for (const std::string& g : gs) {
       EXPECT_EQ(g.find('1'), std::string::npos);
       suffixed += g.size() == 3;
     }

@@ -173,6 +173,36 @@ TEST(TextPracticeCliTest, MessagesAndExitCodes) {
   }
 }
 
+// Without ordered the tokens come in a random order, also when the file
+// holds no more of them than num (none is left out) and when they are
+// repeated to reach num. File order comes back by chance once in 26!.
+TEST(TextPracticeCliTest, UnorderedTextIsShuffled) {
+  TempDir dir;
+  std::string file;
+  std::vector<std::string> inOrder;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    file += std::string(1, c) + "x ";
+    inOrder.push_back(std::string(1, static_cast<char>(c - 'a' + 'A')) + "X");
+  }
+  dir.write("t.txt", file);
+  for (const int copies : {1, 2}) {
+    SCOPED_TRACE(copies);
+    const Outcome o = runInProcess(
+        {"-textFile=t.txt", "-lesson=0:0", "-num=" + std::to_string(26 * copies)}, dir.path());
+    ASSERT_EQ(o.code, 0);
+    const auto words = splitFields(testing::lastLine(o.out));
+    ASSERT_EQ(words.size(), 26u * copies);
+    std::vector<std::string> fileOrder;
+    for (int k = 0; k < copies; ++k) fileOrder.insert(fileOrder.end(), inOrder.begin(), inOrder.end());
+    EXPECT_NE(words, fileOrder);
+    std::vector<std::string> sorted = words;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> expected = fileOrder;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+  }
+}
+
 TEST(TextPracticeCliTest, ScrambledLeadBeforeTheRepeats) {
   TempDir dir;
   dir.write("t.txt", "house\n");

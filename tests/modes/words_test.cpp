@@ -124,6 +124,16 @@ TEST(MixProsignsTest, DoublesProsignsAndKeepsWordOrder) {
        .keepOrder = true, .length = 145, .prosignEntries = 48},
       {.name = "quotient above 15 at once", .words = 3, .prosigns = {"<BT>", "<AR>"},
        .keepOrder = false, .length = 3, .prosignEntries = 2},
+      // 20 words left: 300 / 20 is exactly 15, which still doubles.
+      {.name = "quotient 15 doubles, shuffling", .words = 23,
+       .prosigns = {"<BT>", "<AR>", "^SK"}, .keepOrder = false, .length = 26,
+       .prosignEntries = 6},
+      {.name = "quotient 15 doubles, order kept", .words = 23,
+       .prosigns = {"<BT>", "<AR>", "^SK"}, .keepOrder = true, .length = 32,
+       .prosignEntries = 12},
+      // 18 words left: 300 / 18 is 16.
+      {.name = "quotient 16 does not double", .words = 21, .prosigns = {"<BT>", "<AR>", "^SK"},
+       .keepOrder = false, .length = 21, .prosignEntries = 3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -495,6 +505,17 @@ TEST(WordPracticeCliTest, MessagesAndExitCodes) {
        .out = kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
       {.name = "ordered empty file prints an empty text", .args = {"-inFile=empty.txt", "-ordered"},
        .code = 0, .out = kNotice + "\n"},
+      // Runs of growing length need words even where mixed mode would
+      // print code groups alone.
+      {.name = "head copy 1 with nothing matched",
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1"}, .code = 0,
+       .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n"},
+      {.name = "head copy 1 in mixed mode with nothing matched",
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1", "-mixedMode=3"}, .code = 0,
+       .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n"},
+      {.name = "mixed mode with nothing matched prints an empty text",
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-mixedMode=3"}, .code = 0,
+       .out = kNotice + "\n"},
   };
   TempDir dir;
   dir.write("words.txt", "cat dog tree house\n");

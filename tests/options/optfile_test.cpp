@@ -72,12 +72,15 @@ std::string helpWarning(int line) {
          std::to_string(line) + ">. Ignoring it and continuing.\n\n";
 }
 
-TEST(DoOptFile, LineForms) {
+// Every option file line form, comment, block and refused line, read on
+// its own: the exit code a refusal requests, the messages, and the
+// options the file changed (up to a refusal).
+TEST(DoOptFile, Lines) {
   struct Row {
     const char* name;
     std::string content;
-    std::string changed;
-    int code = -1;
+    std::string changed{};  // up to a refusal
+    int code = -1;          // -1: reading went on to the end
     std::string out{};
   };
   const Row rows[] = {
@@ -147,23 +150,6 @@ TEST(DoOptFile, LineForms) {
        .changed = "optFile=other.txt\n",
        .code = 7,
        .out = invalid("bogus", 2)},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const Read r = readOptions(row.content);
-    EXPECT_EQ(r.code, row.code);
-    EXPECT_EQ(r.out, row.out);
-    EXPECT_EQ(r.changed, row.changed);
-  }
-}
-
-TEST(DoOptFile, CommentsBlocksAndEndMarker) {
-  struct Row {
-    const char* name;
-    std::string content;
-    std::string changed;
-  };
-  const Row rows[] = {
       {.name = "comment kinds",
        .content = "# a\n\n   \n\t// b\n  #num=9\nnum=5\n",
        .changed = "num=5\n"},
@@ -197,30 +183,11 @@ TEST(DoOptFile, CommentsBlocksAndEndMarker) {
       {.name = "block that never ends hides the rest",
        .content = "num=5\n/*\nnum=6\nbogus=1\n",
        .changed = "num=5\n"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const Read r = readOptions(row.content);
-    EXPECT_EQ(r.code, -1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.changed, row.changed);
-  }
-}
-
-TEST(DoOptFile, RefusedLines) {
-  struct Row {
-    const char* name;
-    std::string content;
-    int code;
-    std::string out;
-    std::string changed{};  // what was set before the refusal
-  };
-  const Row rows[] = {
       {.name = "line numbers count comments and blank lines",
        .content = "# opts\nnum=5\n\ncgLen=2:3\n// x\nrepeat 2\nbogus=1\nnum=6\n",
+       .changed = "cgLen=2:3\nnum=5\nrepeat=2\n",
        .code = 7,
-       .out = invalid("bogus", 7),
-       .changed = "cgLen=2:3\nnum=5\nrepeat=2\n"},
+       .out = invalid("bogus", 7)},
       {.name = "names are case-sensitive",
        .content = "Num=5\n",
        .code = 7,
@@ -487,6 +454,17 @@ TEST(LoadOptionFile, UnreadableFile) {
   const Outcome o = runInProcess({"o.txt"}, dir.path());
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, "\nPermission denied File name <o.txt>.\n");
+}
+
+// A path under a regular file cannot be read or created by anyone, root
+// included: the offer is made, and creating fails with the system's reason.
+TEST(LoadOptionFile, PathUnderARegularFile) {
+  TempDir dir;
+  dir.write("f.txt", "num=5\n");
+  const Outcome o = runInProcess({"-optFile=f.txt/o.txt"}, dir.path(), "y\n");
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.out, offer("f.txt/o.txt") + "\nNot a directory\nFile name <f.txt/o.txt>.\n");
+  EXPECT_EQ(dir.read("f.txt"), "num=5\n");
 }
 
 // The real program, answering the creation offer on standard input.

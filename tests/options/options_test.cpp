@@ -106,26 +106,5 @@ TEST(OptionTable, SetByNameAssignsEvenOnFailure) {
   EXPECT_EQ(s.lesson, "true");
 }
 
-TEST(OptionTable, ListingIsSortedAndShowsOnlyRealDefaults) {
-  std::ostringstream out;
-  printOptionList(out);
-  const std::string list = out.str();
-  EXPECT_EQ(list.rfind("  -MMR\n    \tMixed-Mode-Random", 0), 0u);
-  EXPECT_NE(list.find("  -inLen string\n    \t# characters in a word. inLen=min:max (default "
-                      "\"1:5\")\n"),
-            std::string::npos);
-  EXPECT_NE(list.find("  -num int\n    \tNumber of words (or code groups) to output. Min 1, max "
-                      "5000.\n    \t (default 100)\n"),
-            std::string::npos);
-  EXPECT_NE(list.find("  -mixedMode int\n    \tmixedMode X, If X > 1 and  X < 20 , a code group "
-                      "will print every X words.\n"),
-            std::string::npos);
-  EXPECT_NE(list.find("  -lesson string\n    \tLesson number or range (i.e. 3:5) for options "
-                      "inList and cgList. Default 0 means ALL (default \"0\")\n"),
-            std::string::npos);
-  EXPECT_EQ(optionsByName().size(), 35u);
-  EXPECT_EQ(optionsByName().back()->name, "unique");
-}
-
 }  // namespace
 }  // namespace kc

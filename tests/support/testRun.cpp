@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/driver.h"
+#include "support/changeDir.h"
 
 namespace kc::testing {
 
@@ -43,17 +44,6 @@ bool TempDir::exists(const std::string& name) const {
 }
 
 namespace {
-
-class ChangeDir {
- public:
-  explicit ChangeDir(const std::string& dir) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ChangeDir() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
 
 std::string shellQuote(const std::string& s) {
   std::string out = "'";
