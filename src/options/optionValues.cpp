@@ -67,7 +67,6 @@ std::string strRangeExpand(Run& run, std::string_view text, std::string_view nam
          fillIn("\nError: \"-\" character(s) at start of list option: %s=%s\n", {name, text}));
   std::string result;
   bool pendingDash = false;
-  bool havePrevious = false;
   char32_t previous = 0;
   for (char32_t c : decodeUtf8(text)) {
     if (c == '-') {
@@ -79,15 +78,15 @@ std::string strRangeExpand(Run& run, std::string_view text, std::string_view nam
       continue;
     }
     if (pendingDash) {
-      // A range that begins right after another range has no first
-      // character; it starts from the character itself.
-      result += expandIt(run, havePrevious ? previous : c, c, name);
+      // The text cannot begin with "-", so a range always has a first character.
+      result += expandIt(run, previous, c, name);
       pendingDash = false;
-      havePrevious = false;
+      // A chained range (A-C-E) goes on from where the last one ended, so
+      // it reads as A to E and no character is lost.
+      previous = c;
     } else {
       appendUtf8(result, c);
       previous = c;
-      havePrevious = true;
     }
   }
   if (pendingDash)

@@ -94,6 +94,9 @@ TEST(Cli, ChecksAndMessages) {
       {"prosign file is a folder", {"-codeGroups", "-prosignFile=."}, 1,
        kNotice + "\nIs a directory File name <.>.\n"},
       {"lesson error", {"-lesson=x"}, 1, kNotice + "Error: lesson must be a positive integer.\n"},
+      // A-C-E read as A-C: the second range lost its last character.
+      {"chained ranges", {"-codeGroups", "-must=a-c-e^"}, 99,
+       kNotice + "\nError: Invalid entry in string <ABCDE^> for option <must>.\n"},
   };
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,6 +67,9 @@ TEST(CkValidListString, Table) {
       {.name = "digits and letter", .text = "0-3x", .result = "0123X"},
       {.name = "repeats kept", .text = "A-CB", .result = "ABCB"},
       {.name = "equal ends", .text = "A-A", .result = "A"},
+      // A-C-E lost its E: the second range had no first character.
+      {.name = "chained ranges", .text = "A-C-Ex", .result = "ABCDEX"},
+      {.name = "chained range descending", .text = "A-E-C", .code = 7, .message = kRangeOrder},
       {.name = "prosign", .text = "<BT>", .result = "{"},
       {.name = "lower-case prosign", .text = "a<sk>", .result = "A["},
       {.name = "plus equals slashed zero", .text = "+=Ø", .result = "){0"},
