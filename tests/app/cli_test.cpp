@@ -97,6 +97,10 @@ TEST(Cli, ChecksAndMessages) {
       // A-C-E read as A-C: the second range lost its last character.
       {"chained ranges", {"-codeGroups", "-must=a-c-e^"}, 99,
        kNotice + "\nError: Invalid entry in string <ABCDE^> for option <must>.\n"},
+      // +-3 was read as -3.
+      {"two signs in a range", {"-cgLen=+-3"}, 99, "\nError: invalid format for option <cgLen>\n"},
+      {"two signs in a lesson", {"-lesson=+-1:3"}, 1,
+       kNotice + "Error: lessonMin must be a positive integer.\n"},
   };
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);

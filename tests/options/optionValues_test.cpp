@@ -27,6 +27,8 @@ TEST(MinmaxSplit, Table) {
       {.name = "trimmed", .text = " \t2:6 ", .min = 2, .max = 6},
       {.name = "negative min", .text = "-3:4", .min = -3, .max = 4},
       {.name = "plus sign", .text = "+2:+3", .min = 2, .max = 3},
+      // +-3 was read as -3.
+      {.name = "two signs", .text = "+-3", .code = 99, .message = badFormat.c_str()},
       {.name = "space inside", .text = "2 : 6", .code = 99, .message = badFormat.c_str()},
       {.name = "three fields", .text = "1:2:3", .code = 99, .message = badFormat.c_str()},
       {.name = "leading colon", .text = ":5", .code = 99, .message = badFormat.c_str()},
