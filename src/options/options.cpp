@@ -5,7 +5,10 @@
 #include <limits>
 #include <ostream>
 
+#include <utf8proc.h>
+
 #include "options/help.h"
+#include "util/utf8.h"
 
 namespace kc {
 
@@ -116,6 +119,32 @@ bool parseBool(std::string_view text, bool& value) {
     return true;
   }
   return std::find(std::begin(kFalse), std::end(kFalse), text) != std::end(kFalse);
+}
+
+void appendHex(std::string& out, char kind, uint32_t value, int digits) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('\\');
+  out.push_back(kind);
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    out.push_back(kHex[(value >> shift) & 15]);
+}
+
+// Letters, marks, numbers, punctuation and symbols print; separators,
+// controls and unassigned code points do not.
+bool isPrintable(char32_t c) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_CN:
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return false;
+    default:
+      return true;
+  }
 }
 
 // Prints the parser's complaint, the usage text, and ends with exit 2.
@@ -230,7 +259,6 @@ std::string optionValueText(const Settings& settings, const OptionRow& row) {
 }
 
 std::string quoteText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -246,11 +274,22 @@ std::string quoteText(std::string_view text) {
       case '\v': out += "\\v"; break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          out += "\\x";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 15]);
-        } else {
+          appendHex(out, 'x', c, 2);
+        } else if (c < 0x80) {
           out.push_back(static_cast<char>(c));
+        } else {
+          // Bytes that are not UTF-8 would garble the terminal: each one is
+          // shown as \xNN; characters that print nothing as \uNNNN.
+          const size_t start = i;
+          const char32_t ch = decodeUtf8At(text, i);
+          if (ch == 0xFFFD && i - start == 1) {
+            appendHex(out, 'x', c, 2);
+          } else if (!isPrintable(ch)) {
+            appendHex(out, ch < 0x10000 ? 'u' : 'U', ch, ch < 0x10000 ? 4 : 8);
+          } else {
+            out.append(text, start, i - start);
+          }
+          --i;  // the loop steps past the last byte
         }
     }
   }
