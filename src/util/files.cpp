@@ -4,8 +4,28 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
+#include <utility>
 
 namespace kc {
+
+namespace {
+
+// Steps past the three bytes of a byte-order mark; anything else is put
+// back (the first read fills the buffer, so the bytes are still there).
+void skipByteOrderMark(std::streambuf& buffer) {
+  constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+  int matched = 0;
+  for (const unsigned char byte : kMark) {
+    if (buffer.sgetc() != byte) break;
+    buffer.sbumpc();
+    ++matched;
+  }
+  if (matched == 3) return;
+  while (matched-- > 0) buffer.sungetc();
+}
+
+}  // namespace
 
 bool openInput(const std::string& name, std::ifstream& in, std::string& error) {
   struct stat st {};
@@ -19,6 +39,23 @@ bool openInput(const std::string& name, std::ifstream& in, std::string& error) {
     error = std::strerror(errno != 0 ? errno : ENOENT);
     return false;
   }
+  skipByteOrderMark(*in.rdbuf());
+  return true;
+}
+
+bool readWholeFile(const std::string& name, std::string& content, std::string& error) {
+  std::ifstream in;
+  if (!openInput(name, in, error)) return false;
+  std::ostringstream buffer;
+  errno = 0;
+  // An empty file copies nothing, which sets failbit on buffer; only a
+  // read error on the file counts.
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    error = std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
+  content = std::move(buffer).str();
   return true;
 }
 

@@ -6,10 +6,16 @@
 
 namespace kc {
 
-// Opens the file for reading. A folder cannot be read as a file, so it is
-// refused here with the system's "Is a directory" text instead of reading
-// as empty. On failure returns false and sets error to the system's text.
+// Opens the file for reading, past a UTF-8 byte-order mark at its start
+// (some editors write one; it is no character of the text). A folder
+// cannot be read as a file, so it is refused here with the system's "Is a
+// directory" text instead of reading as empty. On failure returns false
+// and sets error to the system's text.
 bool openInput(const std::string& name, std::ifstream& in, std::string& error);
+
+// Reads a whole file as openInput opens it; false (error set) when it
+// cannot be opened or read.
+bool readWholeFile(const std::string& name, std::string& content, std::string& error);
 
 // True when both names lead to the same existing file (same device and
 // inode), or are the same text.

@@ -94,6 +94,17 @@ TEST(Cli, ChecksAndMessages) {
       {"prosign file is a folder", {"-codeGroups", "-prosignFile=."}, 1,
        kNotice + "\nIs a directory File name <.>.\n"},
       {"lesson error", {"-lesson=x"}, 1, kNotice + "Error: lesson must be a positive integer.\n"},
+      // A folder named lessonChars.txt was read as an empty lesson file.
+      {"lesson file is a folder", {"-lesson=42"}, 1,
+       kNotice + "Error: lessonMax (41) out of range(41)\n", {{"lessonChars.txt/x", "KM"}}},
+      // A byte-order mark became a lesson character, lost the first
+      // prosign, and glued itself to the first word.
+      {"byte-order mark in the lesson file", {"-lesson=3"}, 1,
+       "Error: lessonMax (2) out of range(2)\n", {{"lessonChars.txt", "\xEF\xBB\xBFkm"}}},
+      {"byte-order mark in a word file", {"-inFile=w.txt", "-lesson=0:0", "-num=1"}, 0,
+       kNotice + "CAT \n", {{"w.txt", "\xEF\xBB\xBF" "cat"}}},
+      {"byte-order mark in a text file", {"-textFile=t.txt", "-lesson=0:0", "-num=1"}, 0,
+       kNotice + "CAT \n", {{"t.txt", "\xEF\xBB\xBF" "cat"}}},
       // A-C-E read as A-C: the second range lost its last character.
       {"chained ranges", {"-codeGroups", "-must=a-c-e^"}, 99,
        kNotice + "\nError: Invalid entry in string <ABCDE^> for option <must>.\n"},
@@ -217,6 +228,16 @@ TEST(Cli, CodeGroupRuns) {
            EXPECT_EQ(countChars(g), 3u) << g;
            EXPECT_EQ(g.find_first_not_of("QYE*"), std::string::npos) << g;
          }
+       }},
+      // A byte-order mark lost the first prosign of the file.
+      {"byte-order mark in a prosign file", {"-codeGroups", "-num=5", "-cgLen=1",
+                                             "-prosignFile=p.txt"}, 0, "",
+       {{"lessonChars.txt", "A"}, {"p.txt", "\xEF\xBB\xBF<SK>\n"}}, "",
+       [](const Outcome& o, const TempDir&) {
+         // The pool is A <SK> A <SK> A, drawn whole.
+         std::map<std::string, int> counts;
+         for (const auto& group : splitFields(o.out)) ++counts[group];
+         EXPECT_EQ(counts, (std::map<std::string, int>{{"A", 3}, {"<SK>", 2}}));
        }},
       {"dash h", {"-h"}, 0, "", {}, "",
        [](const Outcome& o, const TempDir&) {
