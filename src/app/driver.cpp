@@ -76,7 +76,7 @@ void checkOutputTarget(Run& run) {
       {"inFile", &s.inFile},
       {"textFile", &s.textFile},
       {"prosignFile", &s.prosignFile},
-      {"optFile", &s.optFile},
+      {"optFile", &run.optionFileRead},
   };
   for (const auto& [name, value] : inputs) {
     if (!value->empty() && sameFile(s.outFile, *value))

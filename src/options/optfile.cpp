@@ -174,6 +174,9 @@ void loadOptionFile(Run& run) {
   std::string error;
   if (!openInput(name, file, error))
     fail(run, kExitFailure, fillIn("\n%s File name <%s>.\n", {error, name}));
+  // The file may set optFile to another name; the output file must still
+  // never be this one.
+  run.optionFileRead = name;
   doOptFile(run, file);
 }
 
