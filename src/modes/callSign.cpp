@@ -5,6 +5,7 @@
 
 #include "shaping/delimiters.h"
 #include "options/optionValues.h"
+#include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -27,7 +28,7 @@ bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
   const Settings& s = run.settings;
   fail(run, kExitUsage,
        std::string(firstLine) +
-           fillIn("\n       lesson <%s> characters are: <%s>\n", {s.lesson, s.cgList}));
+           fillIn("\n       lesson <%s> characters are: <%s>\n", {s.lesson, prosignText(s.cgList)}));
 }
 
 // The texts that may follow a "/": portable, summit and low-power

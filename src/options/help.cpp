@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "options/options.h"
+#include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -123,7 +124,8 @@ void doHelp(Run& run) {
     out << "\n\t\tYour command line plus default values are shown below.\n";
     for (const OptionRow* row : optionsByName()) {
       if (row->name == "help") continue;
-      out << row->name << "=" << optionValueText(s, *row) << "\n";
+      // cgList holds the lesson selection in internal codes by now.
+      out << row->name << "=" << prosignText(optionValueText(s, *row)) << "\n";
     }
   } else {
     out << "\nError: Invalid value for the option <help>, \n\tchoices are (case insensitive): "

@@ -125,7 +125,8 @@ std::u32string ckValidListString(Run& run, std::string_view text, std::string_vi
     }
     if (!(run.validChars.count(c) != 0 || isDelimiter || c != '^'))
       fail(run, kExitValue,
-           fillIn("\nError: Invalid entry in string <%s> for option <%s>.\n", {expanded, name}));
+           fillIn("\nError: Invalid entry in string <%s> for option <%s>.\n",
+                  {prosignText(expanded), name}));
   }
   if (isDelimiter) {
     std::string withPauses;

@@ -80,6 +80,20 @@ std::string codeToProsign(std::string_view text) {
   return out;
 }
 
+std::string prosignText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
+    const std::string_view form = c == '0' ? std::string_view() : outputForm(c);
+    if (form.empty()) {
+      out.push_back(c);
+    } else {
+      out.append(form);
+    }
+  }
+  return out;
+}
+
 bool isProsignCode(char32_t c) {
   return c < 0x80 && c != '0' && !outputForm(static_cast<char>(c)).empty();
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "lessons/lessonChars.h"
+#include "prosigns/prosignCodes.h"
 #include "support/testRun.h"
 #include "util/utf8.h"
 
@@ -81,8 +82,9 @@ TEST(ReadLessonCharFile, Table) {
       EXPECT_EQ(o.out, expected);
       continue;
     }
-    // The OPTIONS listing shows the cgList that the selection replaced.
-    EXPECT_NE(o.out.find("\ncgList=" + std::string(c.cgList) + "\n"), std::string::npos)
+    // The OPTIONS listing shows the cgList that the selection replaced,
+    // its prosign codes written as text.
+    EXPECT_NE(o.out.find("\ncgList=" + prosignText(c.cgList) + "\n"), std::string::npos)
         << o.out;
   }
 }

@@ -265,13 +265,16 @@ TEST(CallSignTest, RefusedSelections) {
     std::string selection;
     std::string lesson;
     std::string firstLine;
+    std::string shown = selection;  // the selection as the message shows it
   } rows[] = {
       {.name = "letters only", .selection = "KMU", .lesson = "3", .firstLine = noLetterOrDigit},
       {.name = "digits and slash only", .selection = "12/", .lesson = "3", .firstLine = noLetterOrDigit},
-      {.name = "prosigns only", .selection = "{)", .lesson = "2", .firstLine = noLetterOrDigit},
+      // The message showed the internal codes "{)" of the prosigns.
+      {.name = "prosigns only", .selection = "{)", .lesson = "2", .firstLine = noLetterOrDigit,
+       .shown = "<BT><AR>"},
       {.name = "Q without a digit", .selection = "Q", .lesson = "1", .firstLine = noLetterOrDigit},
       {.name = "all lessons", .selection = "KMURESNAPTLWI.JZ{FOY,VG5", .lesson = "0",
-       .firstLine = below("23")},
+       .firstLine = below("23"), .shown = "KMURESNAPTLWI.JZ<BT>FOY,VG5"},
       {.name = "a range reads as 0", .selection = "K5", .lesson = "1:2", .firstLine = below("1")},
       {.name = "lesson below the digit", .selection = "KM5", .lesson = "1", .firstLine = below("2")},
       {.name = "only Q", .selection = "Q5", .lesson = "2", .firstLine = onlyQ},
@@ -285,7 +288,7 @@ TEST(CallSignTest, RefusedSelections) {
     t.run.settings.num = 10;
     EXPECT_EQ(exitCodeOf([&] { doCallSigns(t.run); }), kExitUsage);
     EXPECT_EQ(t.out.str(), row.firstLine + "\n       lesson <" + row.lesson +
-                               "> characters are: <" + row.selection + ">\n");
+                               "> characters are: <" + row.shown + ">\n");
   }
 }
 
@@ -322,7 +325,7 @@ TEST(CallSignTest, SmallestSelections) {
       {.name = "starting with 0", .lessonFile = "0K", .lesson = "2", .code = kExitOk},
       {.name = "prosigns only", .lessonFile = "<BT><AR>", .lesson = "2", .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
-              "digits, your's does not.\n       lesson <2> characters are: <{)>\n"},
+              "digits, your's does not.\n       lesson <2> characters are: <<BT><AR>>\n"},
       {.name = "accented letters first", .lessonFile = "ÄÖK5", .lesson = "4", .code = kExitOk},
       {.name = "slash with its own digit only", .lessonFile = "K5/", .lesson = "3", .code = kExitOk},
   };

@@ -158,11 +158,12 @@ const std::string kOptionsHeading =
     "\n\t\tYour command line plus default values are shown below.\n";
 
 // Current values after the rewrites that come before help: cgList already
-// holds the lesson selection, with "=" as the internal code of <BT>.
+// holds the lesson selection; its prosigns show as their text (the listing
+// showed the internal code "{" for <BT>).
 std::string optionsListing(const std::string& num) {
   return kOptionsHeading +
          "MMR=false\ncallSigns=false\ncc=false\ncgLen=5:5\n"
-         "cgList=KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
+         "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
          "delimiterNum=0:0\ndisplayFormat=\nfavorLast=false\nheadCopy=0\ninFile=\ninLen=1:5\n"
          "inList=A-Za-z\nlesson=0\nlessonList=false\nmixedMode=0\nmust=\nnum=" +
          num +

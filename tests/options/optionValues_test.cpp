@@ -85,6 +85,9 @@ TEST(CkValidListString, Table) {
                   "or\" >\".\n"},
       {.name = "caret", .text = "a^b-c", .code = 99,
        .message = "\nError: Invalid entry in string <A^BC> for option <cgList>.\n"},
+      // The message showed the internal code "{" of <BT>.
+      {.name = "caret after a prosign", .text = "<BT>^", .listName = "must", .code = 99,
+       .message = "\nError: Invalid entry in string <<BT>^> for option <must>.\n"},
       {.name = "star", .text = "A*B", .listName = "must", .code = 98,
        .message = "\nError: Invalid character <*>, in option <must>.\nOnly used in delimiter "
                   "option, as a special case delay for LCWO users.\n"},
