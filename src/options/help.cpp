@@ -103,10 +103,11 @@ full-screen window keeps the lines from wrapping.
 
 }  // namespace
 
-void printUsage(Run& run) {
+void printUsage(Run& run, std::string_view afterList) {
   run.console.out << "Usage of " << run.programPath << ":\n";
   run.console.out.flush();
   printOptionList(run.console.err);
+  run.console.err << afterList;
   run.console.err.flush();
   run.console.out << "\nIf above was NOT from -help, scroll to the top for more details.\n"
                      "Usually: a misspelling, missing \"-\", missing space before \"-\", "
