@@ -88,9 +88,17 @@ void selectLessons(Run& run, const std::string* content) {
   if (max > 0) --max;
   if (min == 0 && max == 0) max = length - 1;
   const auto outOfRange = [&] {
+    // The learner needs the lessons that do exist, not the internal count.
+    const std::string source = content != nullptr
+                                   ? "the characters of " + std::string(kLessonFileName)
+                                   : "the built-in order";
+    const std::string hint =
+        length == 0 ? std::string(kLessonFileName) + " holds no lesson character.\n"
+                    : fillIn("The lessons are 1 to %d, %s.\n", {std::to_string(length), source});
     fail(run, kExitFailure,
          fillIn("Error: lessonMax (%d) out of range(%d)\n",
-                {std::to_string(max), std::to_string(length)}));
+                {std::to_string(max), std::to_string(length)}) +
+             hint);
   };
   if (max > length) outOfRange();
   if (length == 0) fail(run, kExitFailure, "Error: lessonChars.txt file is empty of valid characters.\n");

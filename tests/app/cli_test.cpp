@@ -96,11 +96,15 @@ TEST(Cli, ChecksAndMessages) {
       {"lesson error", {"-lesson=x"}, 1, kNotice + "Error: lesson must be a positive integer.\n"},
       // A folder named lessonChars.txt was read as an empty lesson file.
       {"lesson file is a folder", {"-lesson=42"}, 1,
-       kNotice + "Error: lessonMax (41) out of range(41)\n", {{"lessonChars.txt/x", "KM"}}},
+       kNotice + "Error: lessonMax (41) out of range(41)\nThe lessons are 1 to 41, the built-in "
+                 "order.\n",
+       {{"lessonChars.txt/x", "KM"}}},
       // A byte-order mark became a lesson character, lost the first
       // prosign, and glued itself to the first word.
       {"byte-order mark in the lesson file", {"-lesson=3"}, 1,
-       "Error: lessonMax (2) out of range(2)\n", {{"lessonChars.txt", "\xEF\xBB\xBFkm"}}},
+       "Error: lessonMax (2) out of range(2)\nThe lessons are 1 to 2, the characters of "
+       "lessonChars.txt.\n",
+       {{"lessonChars.txt", "\xEF\xBB\xBFkm"}}},
       {"byte-order mark in a word file", {"-inFile=w.txt", "-lesson=0:0", "-num=1"}, 0,
        kNotice + "CAT \n", {{"w.txt", "\xEF\xBB\xBF" "cat"}}},
       {"byte-order mark in a text file", {"-textFile=t.txt", "-lesson=0:0", "-num=1"}, 0,
