@@ -109,6 +109,11 @@ TEST(Cli, ChecksAndMessages) {
        kNotice + "CAT \n", {{"w.txt", "\xEF\xBB\xBF" "cat"}}},
       {"byte-order mark in a text file", {"-textFile=t.txt", "-lesson=0:0", "-num=1"}, 0,
        kNotice + "CAT \n", {{"t.txt", "\xEF\xBB\xBF" "cat"}}},
+      {"call signs refused for all lessons", {"-callSigns"}, 2,
+       kNotice + "\nError: to use callSigns, the lesson # must be greater than <23> letters and "
+                 "digits, your's does not.\n       lesson <0> characters are: "
+                 "<KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X>\nCall signs need one lesson "
+                 "number, from 24 (the first lesson with a letter and a digit) to 41.\n"},
       // A-C-E read as A-C: the second range lost its last character.
       {"chained ranges", {"-codeGroups", "-must=a-c-e^"}, 99,
        kNotice + "\nError: Invalid entry in string <ABCDE^> for option <must>.\n"},
