@@ -251,7 +251,12 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   if (s.cc) fillConfusedPairs(run);
   if (s.inFile.empty() && s.textFile.empty() && !s.codeGroups && !s.callSigns && !s.review &&
       !s.lessonList && s.permute.empty() && s.send.empty())
-    fail(run, kExitValue, kNothingToShow);
+    // Someone who typed the bare name is new here: point at the guides.
+    fail(run, kExitValue,
+         std::string(kNothingToShow) +
+             (run.args.empty() ? "To start: keyclacker -h lists the options, keyclacker "
+                                 "-help=FILES the files, and man keyclacker is the guide.\n"
+                               : ""));
   if (!s.must.empty()) s.must = encodeUtf8(ckValidListString(run, s.must, "must"));
   if (s.favorLast) favorLastExtend(s);
   if ((s.codeGroups || !s.permute.empty()) && !s.prosignFile.empty()) readProsignFile(run);

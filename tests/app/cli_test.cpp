@@ -38,7 +38,11 @@ TEST(Cli, ChecksAndMessages) {
   const std::string numMessage =
       "\nError: number of output words desired. minimum 0, maximum 5000, default 100.\n";
   const CliCase cases[] = {
-      {"nothing to do", {}, 99, kNotice + std::string(kNothingToShow)},
+      {"nothing to do", {}, 99,
+       kNotice + std::string(kNothingToShow) +
+           "To start: keyclacker -h lists the options, keyclacker -help=FILES the files, and man "
+           "keyclacker is the guide.\n"},
+      {"nothing to do, with an option", {"-num=5"}, 99, kNotice + std::string(kNothingToShow)},
       {"two bare words", {"a", "b"}, 1, kNotice + kCommandLine},
       {"bare word after a flag", {"-codeGroups", "true"}, 1, kNotice + kCommandLine},
       {"upper-case permute", {"-permute=P"}, 1,
