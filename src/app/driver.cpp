@@ -101,7 +101,10 @@ void openOutputFile(Run& run) {
   }
   errno = 0;
   std::FILE* file = std::fopen(name.c_str(), "w");
-  if (file == nullptr) fail(run, kExitWrite, systemError() + "\n");
+  if (file == nullptr) {
+    const std::string error = systemError();
+    fail(run, kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
+  }
   run.output.reset(file);
   run.console.out << "\nWriting file: " << name << "\n";
 }
@@ -276,7 +279,8 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
     std::FILE* file = run.output.release();
     errno = 0;
     if (std::fclose(file) != 0 && code == kExitOk) {
-      run.console.out << systemError() << "\n";
+      const std::string error = systemError();
+      run.console.out << error << "\n" << fileErrorHint("Can't write", s.outFile, error);
       run.console.out.flush();
       code = kExitWrite;
     }

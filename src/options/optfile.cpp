@@ -121,7 +121,7 @@ bool writeAll(int fd, std::string_view text) {
     // Half an option file would silently lose options on the next run;
     // the file is our own, made just now.
     ::unlink(name.c_str());
-    fail(run, kExitFailure, fillIn("\n%s\n", {error}));
+    fail(run, kExitFailure, fillIn("\n%s\n", {error}) + fileErrorHint("Can't write", name, error));
   };
   for (const std::string& arg : run.args) {
     std::string_view rest = arg;

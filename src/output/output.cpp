@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "prosigns/prosignCodes.h"
+#include "util/files.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -119,7 +120,8 @@ int printStrBuf(const Settings& s, Console& console, std::FILE* outFile, std::st
     errno = 0;
     const size_t written = std::fwrite(laid.data(), 1, laid.size(), outFile);
     if (written != laid.size() || std::fflush(outFile) != 0) {
-      console.out << systemError() << "\n";
+      const std::string error = systemError();
+      console.out << error << "\n" << fileErrorHint("Can't write", s.outFile, error);
       console.out.flush();
       return kExitWrite;
     }

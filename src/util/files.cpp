@@ -59,6 +59,19 @@ bool readWholeFile(const std::string& name, std::string& content, std::string& e
   return true;
 }
 
+std::string fileErrorHint(std::string_view verb, const std::string& name,
+                          const std::string& reason) {
+  std::string hint = std::string(verb) + " <" + name + ">: " + reason;
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    const std::string folder = name.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+      hint += " (the folder <" + folder + "> does not exist)";
+  }
+  return hint + ".\n";
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   struct stat sa {};

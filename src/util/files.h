@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace kc {
 
@@ -16,6 +17,13 @@ bool openInput(const std::string& name, std::ifstream& in, std::string& error);
 // Reads a whole file as openInput opens it; false (error set) when it
 // cannot be opened or read.
 bool readWholeFile(const std::string& name, std::string& content, std::string& error);
+
+// The line that follows a bare system error text about a file the program
+// writes: the file's name and the reason, and for a missing folder which
+// folder it is. "Can't create <no/o.txt>: No such file or directory (the
+// folder <no> does not exist)."
+std::string fileErrorHint(std::string_view verb, const std::string& name,
+                          const std::string& reason);
 
 // True when both names lead to the same existing file (same device and
 // inode), or are the same text.

@@ -178,11 +178,14 @@ TEST(Cli, OutputFile) {
          EXPECT_EQ(text.find_first_not_of("KM "), std::string::npos) << text;
        }},
       {"folder missing", {"-codeGroups", "-outFile=no/such/o.txt"}, 9,
-       kNotice + "No such file or directory\n", {}, "",
+       kNotice + "No such file or directory\nCan't create <no/such/o.txt>: No such file or "
+                 "directory (the folder <no/such> does not exist).\n",
+       {}, "",
        [](const Outcome&, const TempDir& d) { EXPECT_FALSE(d.exists("no")); }},
       {"full device", {"-codeGroups", "-outFile=/dev/full"}, 9,
        kNotice + "\nWarning: file: </dev/full> exists!\n\nEnter \"y\" to overwrite it: \nWriting "
-                 "file: /dev/full\nNo space left on device\n",
+                 "file: /dev/full\nNo space left on device\nCan't write </dev/full>: No space "
+                 "left on device.\n",
        {}, "y\n"},
       {"zero written as slashed zero", {"-codeGroups", "-num=2", "-cgLen=3", "-outFile=o.txt"}, 0,
        "\nWriting file: o.txt\n", {{"lessonChars.txt", "0"}}, "",

@@ -94,9 +94,11 @@ TEST(PrintStrBuf, FullDeviceIsAFailedWrite) {
   std::FILE* f = std::fopen("/dev/full", "w");
   if (f == nullptr) GTEST_SKIP() << "no /dev/full here";
   TestRun t;
+  t.run.settings.outFile = "/dev/full";
   EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, f, "ABCDE "), 9);
   std::fclose(f);
-  EXPECT_EQ(t.out.str(), "No space left on device\n");
+  EXPECT_EQ(t.out.str(),
+            "No space left on device\nCan't write </dev/full>: No space left on device.\n");
 }
 
 }  // namespace
