@@ -413,7 +413,7 @@ TEST(LoadOptionFile, FailedWriteWhileCreating) {
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.out, offer("new.txt") + "\nFile too large\n");
+  EXPECT_EQ(o.out, offer("new.txt") + "\nFile too large\nCan't write <new.txt>: File too large.\n");
   EXPECT_FALSE(dir.exists("new.txt"));
 }
 
