@@ -72,6 +72,24 @@ std::string fileErrorHint(std::string_view verb, const std::string& name,
   return hint + ".\n";
 }
 
+int64_t countFileWords(const std::string& name) {
+  std::ifstream in;
+  std::string error;
+  if (!openInput(name, in, error)) return 0;
+  int64_t words = 0;
+  bool inWord = false;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    for (std::streamsize k = 0; k < in.gcount(); ++k) {
+      const char c = buffer[k];
+      const bool space = c == ' ' || (c >= '\t' && c <= '\r');
+      if (!space && !inWord) ++words;
+      inWord = !space;
+    }
+  }
+  return words;
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   struct stat sa {};

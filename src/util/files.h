@@ -1,6 +1,7 @@
 // Opening input files with the system's reason when it fails.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ bool readWholeFile(const std::string& name, std::string& content, std::string& e
 // folder <no> does not exist)."
 std::string fileErrorHint(std::string_view verb, const std::string& name,
                           const std::string& reason);
+
+// The number of pieces of the file between runs of ASCII white space (its
+// words, as a person counts them); 0 when it cannot be read.
+int64_t countFileWords(const std::string& name);
 
 // True when both names lead to the same existing file (same device and
 // inode), or are the same text.
