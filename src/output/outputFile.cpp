@@ -1,0 +1,73 @@
+#include "output/outputFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "app/exitCodes.h"
+#include "lessons/lessonChars.h"
+#include "util/files.h"
+
+namespace kc {
+
+namespace {
+
+void checkOutputTarget(const Settings& s, Console& console, const std::string& optionFileRead) {
+  // The option file may set optFile to another name; the file read is the
+  // one that must not be overwritten.
+  const std::pair<const char*, const std::string*> inputs[] = {
+      {"inFile", &s.inFile},
+      {"textFile", &s.textFile},
+      {"prosignFile", &s.prosignFile},
+      {"optFile", &optionFileRead},
+  };
+  for (const auto& [name, value] : inputs) {
+    if (!value->empty() && sameFile(s.outFile, *value))
+      fail(console, kExitFailure,
+           fillIn("\nError: -outFile can't equal -%s, or the input file would be over written.\n",
+                  {name}));
+  }
+  if (sameFile(s.outFile, std::string(kLessonFileName)))
+    fail(console, kExitFailure,
+         "\nError: -outFile can't equal lessonChars.txt, or the input file would be over "
+         "written.\n");
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const Settings& s, Console& console, const std::string& optionFileRead)
+    : name_(s.outFile) {
+  const std::string& name = s.outFile;
+  checkOutputTarget(s, console, optionFileRead);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) {
+    console.out << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ", {name});
+    if (readWord(console) != "y") fail(console, kExitOk, "\nNo change.\n");
+  }
+  errno = 0;
+  file_.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!file_.is_open()) {
+    const std::string error = systemError();
+    fail(console, kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
+  }
+  console.out << "\nWriting file: " << name << "\n";
+}
+
+int OutputFile::commit(Console& console) {
+  if (!file_.good()) {
+    file_.close();
+    return kExitWrite;
+  }
+  errno = 0;
+  file_.close();
+  if (file_.fail()) {
+    const std::string error = systemError();
+    console.out << error << "\n" << fileErrorHint("Can't write", name_, error);
+    console.out.flush();
+    return kExitWrite;
+  }
+  return kExitOk;
+}
+
+}  // namespace kc
