@@ -55,6 +55,15 @@ const std::vector<SetupCheck>& optionChecks() {
                   "TAB_LF\n",
        .shown = [](S s) { return toUpper(s.displayFormat); }},
       {.step = setupDelimiters},
+      // Asking for delimiters that do not exist is a mistake in the options,
+      // not a reason to write anything without them, whatever the mode.
+      {.fails =
+           [](S s) {
+             return s.delimMin > 0 && s.delimiter.find_first_not_of('|') == std::string::npos;
+           },
+       .exitCode = kExitFormat,
+       .message =
+           "\nError: option <delimiterNum> needs at least one string in option <delimiter>.\n"},
       {.fails = [](S s) { return s.headCopy == 1 && !s.textFile.empty(); },
        .exitCode = kExitFailure,
        .message = "\nError: option <headCopy=1> cannot be used with option <textFile> use "

@@ -93,6 +93,15 @@ TEST(Cli, ChecksAndMessages) {
       {"delimiter minimum without strings", {"-codeGroups", "-delimiterNum=1"}, 77,
        kNotice + "\nError: option <delimiterNum> needs at least one string in option "
                  "<delimiter>.\n"},
+      // With review set, delimiters asked for but not given were dropped silently.
+      {"delimiter minimum without strings, with review", {"-codeGroups", "-review",
+                                                          "-delimiterNum=1"}, 77,
+       kNotice + "\nError: option <delimiterNum> needs at least one string in option "
+                 "<delimiter>.\n"},
+      {"delimiter range without strings, review alone", {"-review", "-delimiterNum=1:1",
+                                                         "-delimiter=||"}, 77,
+       kNotice + "\nError: option <delimiterNum> needs at least one string in option "
+                 "<delimiter>.\n"},
       {"missing prosign file", {"-codeGroups", "-prosignFile=none.txt"}, 1,
        kNotice + "\nNo such file or directory File name <none.txt>.\n"},
       {"prosign file is a folder", {"-codeGroups", "-prosignFile=."}, 1,
