@@ -127,6 +127,10 @@ TEST(Cli, ChecksAndMessages) {
                  "digits, your's does not.\n       lesson <0> characters are: "
                  "<KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X>\nCall signs need one lesson "
                  "number, from 24 (the first lesson with a letter and a digit) to 41.\n"},
+      // Words with typographic quotes, as in most e-books, were lost.
+      {"typographic quotes", {"-textFile=t.txt", "-lesson=0:0", "-ordered", "-num=0"}, 0,
+       kNotice + "DONT IT IS WORD \n",
+       {{"t.txt", "don\u2019t \u2018it\u2019s\u2019 \u201Cword\u201D"}}},
       // A-C-E read as A-C: the second range lost its last character.
       {"chained ranges", {"-codeGroups", "-must=a-c-e^"}, 99,
        kNotice + "\nError: Invalid entry in string <ABCDE^> for option <must>.\n"},
