@@ -33,6 +33,7 @@ struct Run {
   std::string programPath = std::string(kProgramName);
   std::vector<std::string> args;       // command-line arguments after the program path
   std::vector<std::string> remaining;  // arguments left after option parsing
+  std::string optionFileRead;  // the option file actually read, whatever optFile says after it
 
   std::u32string lessonOrder;
   std::unordered_set<char32_t> validChars;

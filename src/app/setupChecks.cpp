@@ -55,6 +55,15 @@ const std::vector<SetupCheck>& optionChecks() {
                   "TAB_LF\n",
        .shown = [](S s) { return toUpper(s.displayFormat); }},
       {.step = setupDelimiters},
+      // Asking for delimiters that do not exist is a mistake in the options,
+      // not a reason to write anything without them, whatever the mode.
+      {.fails =
+           [](S s) {
+             return s.delimMin > 0 && s.delimiter.find_first_not_of('|') == std::string::npos;
+           },
+       .exitCode = kExitFormat,
+       .message =
+           "\nError: option <delimiterNum> needs at least one string in option <delimiter>.\n"},
       {.fails = [](S s) { return s.headCopy == 1 && !s.textFile.empty(); },
        .exitCode = kExitFailure,
        .message = "\nError: option <headCopy=1> cannot be used with option <textFile> use "
@@ -150,9 +159,16 @@ const std::vector<SetupCheck>& listChecks() {
              if (s.codeGroups || s.mixedMode > 0 || s.lessonList)
                s.cgChars = ckValidListString(run, s.cgList, "cgList");
            }},
-      {.fails = [](S s) { return !anyModeChosen(s); },
-       .exitCode = kExitValue,
-       .message = std::string(kNothingToShow)},
+      {.step =
+           [](Run& run) {
+             if (anyModeChosen(run.settings)) return;
+             // Someone who typed the bare name is new here: point at the guides.
+             fail(run, kExitValue,
+                  std::string(kNothingToShow) +
+                      (run.args.empty() ? "To start: keyclacker -h lists the options, keyclacker "
+                                          "-help=FILES the files, and man keyclacker is the guide.\n"
+                                        : ""));
+           }},
       {.step =
            [](Run& run) {
              Settings& s = run.settings;

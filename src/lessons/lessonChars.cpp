@@ -1,11 +1,10 @@
 #include "lessons/lessonChars.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "options/optionValues.h"
 #include "prosigns/prosignCodes.h"
+#include "util/files.h"
 #include "util/replacer.h"
 #include "util/utf8.h"
 
@@ -31,16 +30,6 @@ const Replacer& cleanUp() {
   return r;
 }
 
-bool readWholeFile(const char* name, std::string& content) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  content = buffer.str();
-  return true;
-}
-
 [[noreturn]] void lessonError(Run& run, std::string_view message) {
   fail(run, kExitFailure, std::string(message) + "\n");
 }
@@ -62,8 +51,10 @@ void readLessonCharFile(Run& run) {
   std::string content;
   bool fromFile = false;
   if (s.send.empty()) {
-    // A folder named like the file cannot be read and counts as missing.
-    fromFile = readWholeFile(kLessonFileName.data(), content);
+    // A file that cannot be read, for any reason (a folder of that name
+    // included), counts as missing.
+    std::string error;
+    fromFile = readWholeFile(std::string(kLessonFileName), content, error);
     if (!fromFile) {
       run.console.out << "\nUsing internal koch lesson order: " << kBuiltInLessonOrder << "\n\n";
     }
@@ -97,9 +88,17 @@ void selectLessons(Run& run, const std::string* content) {
   if (max > 0) --max;
   if (min == 0 && max == 0) max = length - 1;
   const auto outOfRange = [&] {
+    // The learner needs the lessons that do exist, not the internal count.
+    const std::string source = content != nullptr
+                                   ? "the characters of " + std::string(kLessonFileName)
+                                   : "the built-in order";
+    const std::string hint =
+        length == 0 ? std::string(kLessonFileName) + " holds no lesson character.\n"
+                    : fillIn("The lessons are 1 to %d, %s.\n", {std::to_string(length), source});
     fail(run, kExitFailure,
          fillIn("Error: lessonMax (%d) out of range(%d)\n",
-                {std::to_string(max), std::to_string(length)}));
+                {std::to_string(max), std::to_string(length)}) +
+             hint);
   };
   if (max > length) outOfRange();
   if (length == 0) fail(run, kExitFailure, "Error: lessonChars.txt file is empty of valid characters.\n");

@@ -5,6 +5,7 @@
 
 #include "shaping/delimiters.h"
 #include "options/optionValues.h"
+#include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -23,11 +24,28 @@ struct CallSignChars {
 bool isLetter(char32_t c) { return c >= U'A' && c <= U'Z'; }
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
+// What to type instead: the single lesson numbers that pass every check,
+// from the first lesson holding a letter other than Q and a digit to the
+// last lesson of the order.
+std::string lessonHint(const std::u32string& order) {
+  const auto letter = std::find_if(order.begin(), order.end(),
+                                   [](char32_t c) { return isLetter(c) && c != U'Q'; });
+  const auto digit = std::find_if(order.begin(), order.end(), isDigit);
+  if (letter == order.end() || digit == order.end())
+    return "Call signs need lesson characters with a letter other than Q and a digit.\n";
+  const auto first = std::max(letter, digit) - order.begin() + 1;
+  return fillIn("Call signs need one lesson number, from %d (the first lesson with a letter and "
+                "a digit) to %d.\n",
+                {std::to_string(first), std::to_string(order.size())});
+}
+
 [[noreturn]] void refuse(Run& run, std::string_view firstLine) {
   const Settings& s = run.settings;
   fail(run, kExitUsage,
        std::string(firstLine) +
-           fillIn("\n       lesson <%s> characters are: <%s>\n", {s.lesson, s.cgList}));
+           fillIn("\n       lesson <%s> characters are: <%s>\n",
+                  {s.lesson, prosignText(s.cgList)}) +
+           lessonHint(run.lessonOrder));
 }
 
 // The texts that may follow a "/": portable, summit and low-power

@@ -1,17 +1,35 @@
 #include "modes/headcopy.h"
 
+#include "prosigns/prosign.h"
 #include "shaping/delimiters.h"
 #include "util/utf8.h"
 
 namespace kc {
 
+namespace {
+
+// The length in bytes of the symbol at word[i]: a whole prosign text, or
+// one character.
+size_t symbolLength(std::string_view word, size_t i) {
+  if (word[i] == '<' || word[i] == '^') {
+    for (size_t n : {5, 4, 3})
+      if (i + n <= word.size() && ckProsign(word.substr(i, n))) return n;
+  }
+  size_t at = i;
+  decodeUtf8At(word, at);
+  return at - i;
+}
+
+}  // namespace
+
 std::string headcopy2(Run& run, std::string_view word) {
   const Settings& s = run.settings;
   std::string text;
-  std::string prefix;
-  for (char32_t c : decodeUtf8(word)) {
-    appendUtf8(prefix, c);
-    text += prefix;
+  // A prosign is one symbol when the word is spelled out, as in scrambled
+  // repeats: "<", "<S", "<SK" are texts no tutor can key.
+  for (size_t end = 0; end < word.size();) {
+    end += symbolLength(word, end);
+    text.append(word.substr(0, end));
     text.push_back(' ');
   }
   for (int64_t r = 1; r < s.repeatCount; ++r) {

@@ -54,7 +54,9 @@ void readStringsFile(Run& run) {
     unmatched = sample.unmatched;
   }
   if (list.empty())
-    fail(run, kExitOk, std::string(kNothingMatched) + std::string(unmatched ? kSomeText : ""));
+    fail(run, kExitOk,
+         std::string(kNothingMatched) + std::string(unmatched ? kSomeText : "") +
+             nothingMatchedHint(s, s.textFile));
   if (list.size() < num) fillCyclic(list, num);
   if (!s.ordered) {
     run.shuffler.reseedFromClock();

@@ -8,6 +8,7 @@
 #include "modes/headcopy.h"
 #include "shaping/prefixSuffix.h"
 #include "prosigns/prosign.h"
+#include "prosigns/prosignCodes.h"
 #include "util/files.h"
 #include "util/utf8.h"
 #include "wordfile/patterns.h"
@@ -46,6 +47,18 @@ std::vector<std::string> orderedWords(Run& run, std::istream& in, const TokenMat
 
 }  // namespace
 
+std::string nothingMatchedHint(const Settings& s, const std::string& fileName) {
+  const int64_t words = countFileWords(fileName);
+  if (words == 0) return fillIn("The file <%s> holds no words at all.\n", {fileName});
+  const std::string characters =
+      s.lesson == "0:0" ? "-inList"
+                        : fillIn("-lesson=%s (%s)", {s.lesson, prosignText(s.cgList)});
+  return fillIn("None of the %d words of <%s> is made only of the characters of %s with %d to %d "
+                "of them (-inLen).\n",
+                {std::to_string(words), fileName, characters, std::to_string(s.inLenMin),
+                 std::to_string(s.inLenMax)});
+}
+
 std::string wordPractice(Run& run) {
   Settings& s = run.settings;
   if (s.inFile.empty())
@@ -76,7 +89,9 @@ std::string wordPractice(Run& run) {
   // Runs of growing length have nothing to grow from without words, and
   // an empty text would tell the learner nothing.
   if (run.wordSet.empty() && (s.mixedMode == 0 || s.headCopy == 1))
-    fail(run, kExitOk, std::string(kNothingMatched) + std::string(sample.unmatched ? kSomeText : ""));
+    fail(run, kExitOk,
+         std::string(kNothingMatched) + std::string(sample.unmatched ? kSomeText : "") +
+             nothingMatchedHint(s, s.inFile));
   if (s.headCopy == 1) return doOutput(run, headCopyRuns(run));
   return doOutput(run, fillArray(run));
 }

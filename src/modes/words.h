@@ -45,6 +45,11 @@ std::vector<std::string> fillArray(Run& run);
 // those of its length (and used once at most with unique).
 std::vector<std::string> headCopyRuns(Run& run);
 
+// The line after a nothing-matched notice: how many words the file has and
+// which limits (the lesson's characters or inList, and inLen) none of them
+// passed. Counts the file again, so it is only for that failure.
+std::string nothingMatchedHint(const Settings& s, const std::string& fileName);
+
 // Appends copies of the entries from the first on until the list holds
 // count entries (the entries repeated cyclically).
 void fillCyclic(std::vector<std::string>& list, size_t count);

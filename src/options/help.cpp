@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "options/options.h"
+#include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -102,10 +103,11 @@ full-screen window keeps the lines from wrapping.
 
 }  // namespace
 
-void printUsage(Run& run) {
+void printUsage(Run& run, std::string_view afterList) {
   run.console.out << "Usage of " << run.programPath << ":\n";
   run.console.out.flush();
   printOptionList(run.console.err);
+  run.console.err << afterList;
   run.console.err.flush();
   run.console.out << "\nIf above was NOT from -help, scroll to the top for more details.\n"
                      "Usually: a misspelling, missing \"-\", missing space before \"-\", "
@@ -123,7 +125,8 @@ void doHelp(Run& run) {
     out << "\n\t\tYour command line plus default values are shown below.\n";
     for (const OptionRow* row : optionsByName()) {
       if (row->name == "help") continue;
-      out << row->name << "=" << optionValueText(s, *row) << "\n";
+      // cgList holds the lesson selection in internal codes by now.
+      out << row->name << "=" << prosignText(optionValueText(s, *row)) << "\n";
     }
   } else {
     out << "\nError: Invalid value for the option <help>, \n\tchoices are (case insensitive): "

@@ -121,7 +121,7 @@ bool writeAll(int fd, std::string_view text) {
     // Half an option file would silently lose options on the next run;
     // the file is our own, made just now.
     ::unlink(name.c_str());
-    fail(run, kExitFailure, fillIn("\n%s\n", {error}));
+    fail(run, kExitFailure, fillIn("\n%s\n", {error}) + fileErrorHint("Can't write", name, error));
   };
   for (const std::string& arg : run.args) {
     std::string_view rest = arg;
@@ -174,6 +174,9 @@ void loadOptionFile(Run& run) {
   std::string error;
   if (!openInput(name, file, error))
     fail(run, kExitFailure, fillIn("\n%s File name <%s>.\n", {error, name}));
+  // The file may set optFile to another name; the output file must still
+  // never be this one.
+  run.optionFileRead = name;
   doOptFile(run, file);
 }
 

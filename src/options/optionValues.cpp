@@ -18,7 +18,10 @@ bool readDecimal(std::string_view text, int64_t& value) {
   if (text.empty()) return false;
   std::string_view digits = text;
   if (digits[0] == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits[0] == '+' || digits[0] == ' ') return false;
+  // One sign at most: +-3 is not a number.
+  if (digits.empty() || (text[0] == '+' && digits[0] == '-') || digits[0] == '+' ||
+      digits[0] == ' ')
+    return false;
   const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   return ec == std::errc() && ptr == digits.data() + digits.size();
 }
@@ -76,7 +79,6 @@ std::string strRangeExpand(Run& run, std::string_view text, std::string_view nam
          fillIn("\nError: \"-\" character(s) at start of list option: %s=%s\n", {name, text}));
   std::string result;
   bool pendingDash = false;
-  bool havePrevious = false;
   char32_t previous = 0;
   for (char32_t c : decodeUtf8(text)) {
     if (c == '-') {
@@ -88,15 +90,15 @@ std::string strRangeExpand(Run& run, std::string_view text, std::string_view nam
       continue;
     }
     if (pendingDash) {
-      // A range that begins right after another range has no first
-      // character; it starts from the character itself.
-      result += expandIt(run, havePrevious ? previous : c, c, name);
+      // The text cannot begin with "-", so a range always has a first character.
+      result += expandIt(run, previous, c, name);
       pendingDash = false;
-      havePrevious = false;
+      // A chained range (A-C-E) goes on from where the last one ended, so
+      // it reads as A to E and no character is lost.
+      previous = c;
     } else {
       appendUtf8(result, c);
       previous = c;
-      havePrevious = true;
     }
   }
   if (pendingDash)
@@ -132,7 +134,8 @@ std::u32string ckValidListString(Run& run, std::string_view text, std::string_vi
     }
     if (!(run.validChars.count(c) != 0 || isDelimiter || c != '^'))
       fail(run, kExitValue,
-           fillIn("\nError: Invalid entry in string <%s> for option <%s>.\n", {expanded, name}));
+           fillIn("\nError: Invalid entry in string <%s> for option <%s>.\n",
+                  {prosignText(expanded), name}));
   }
   if (isDelimiter) {
     std::string withPauses;

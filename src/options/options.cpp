@@ -5,7 +5,10 @@
 #include <limits>
 #include <ostream>
 
+#include <utf8proc.h>
+
 #include "options/help.h"
+#include "util/utf8.h"
 
 namespace kc {
 
@@ -118,10 +121,89 @@ bool parseBool(std::string_view text, bool& value) {
   return std::find(std::begin(kFalse), std::end(kFalse), text) != std::end(kFalse);
 }
 
+void appendHex(std::string& out, char kind, uint32_t value, int digits) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('\\');
+  out.push_back(kind);
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    out.push_back(kHex[(value >> shift) & 15]);
+}
+
+// Letters, marks, numbers, punctuation and symbols print; separators,
+// controls and unassigned code points do not.
+bool isPrintable(char32_t c) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_CN:
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Edit distance where swapping two neighbours counts as one edit, the
+// commonest slip when typing a name.
+size_t typingDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+std::string lowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The option names closest to a name that is not one: letter case
+// ignored, a few slips allowed (more for longer names), or the start of a
+// name. Empty when nothing is close.
+std::string closestNames(std::string_view name) {
+  const std::string typed = lowerAscii(name);
+  const size_t allowed = std::max<size_t>(1, typed.size() / 4);
+  size_t best = allowed + 1;
+  std::vector<std::string_view> names;
+  for (const OptionRow* row : optionsByName()) {
+    const std::string candidate = lowerAscii(row->name);
+    size_t distance = typingDistance(typed, candidate);
+    if (distance > allowed && typed.size() >= 3 && candidate.starts_with(typed)) distance = allowed;
+    if (distance > allowed || distance > best) continue;
+    if (distance < best) names.clear();
+    best = distance;
+    names.push_back(row->name);
+  }
+  if (names.empty()) return {};
+  std::string hint = "did you mean ";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) hint += i + 1 == names.size() ? " or " : ", ";
+    hint += "-" + std::string(names[i]);
+  }
+  return hint + "?";
+}
+
 // Prints the parser's complaint, the usage text, and ends with exit 2.
-[[noreturn]] void refuse(Run& run, const std::string& message) {
-  run.console.err << message << "\n";
-  printUsage(run);
+// The option list is longer than a screen, so the complaint (and the hint,
+// when there is one) comes again after it.
+[[noreturn]] void refuse(Run& run, const std::string& message, const std::string& hint = "") {
+  const std::string complaint = message + "\n" + (hint.empty() ? "" : hint + "\n");
+  run.console.err << complaint;
+  printUsage(run, "\n" + complaint);
   run.console.out.flush();
   run.console.err.flush();
   throw ExitRequest{kExitUsage};
@@ -230,7 +312,6 @@ std::string optionValueText(const Settings& settings, const OptionRow& row) {
 }
 
 std::string quoteText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -246,11 +327,22 @@ std::string quoteText(std::string_view text) {
       case '\v': out += "\\v"; break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          out += "\\x";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 15]);
-        } else {
+          appendHex(out, 'x', c, 2);
+        } else if (c < 0x80) {
           out.push_back(static_cast<char>(c));
+        } else {
+          // Bytes that are not UTF-8 would garble the terminal: each one is
+          // shown as \xNN; characters that print nothing as \uNNNN.
+          const size_t start = i;
+          const char32_t ch = decodeUtf8At(text, i);
+          if (ch == 0xFFFD && i - start == 1) {
+            appendHex(out, 'x', c, 2);
+          } else if (!isPrintable(ch)) {
+            appendHex(out, ch < 0x10000 ? 'u' : 'U', ch, ch < 0x10000 ? 4 : 8);
+          } else {
+            out.append(text, start, i - start);
+          }
+          --i;  // the loop steps past the last byte
         }
     }
   }
@@ -289,7 +381,7 @@ ParseResult parseArgs(Run& run, const std::vector<std::string>& args) {
         run.console.out.flush();
         throw ExitRequest{kExitOk};
       }
-      refuse(run, "flag provided but not defined: -" + name);
+      refuse(run, "flag provided but not defined: -" + name, closestNames(name));
     }
     if (row->kind == OptionKind::kBool) {
       if (hasValue) {

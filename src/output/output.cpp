@@ -5,6 +5,7 @@
 
 #include "app/exitCodes.h"
 #include "prosigns/prosignCodes.h"
+#include "util/files.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -121,7 +122,8 @@ int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::st
     file->write(laid.data(), static_cast<std::streamsize>(laid.size()));
     file->flush();
     if (!file->good()) {
-      console.out << systemError() << "\n";
+      const std::string error = systemError();
+      console.out << error << "\n" << fileErrorHint("Can't write", s.outFile, error);
       console.out.flush();
       return kExitWrite;
     }

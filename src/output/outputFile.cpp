@@ -13,12 +13,14 @@ namespace kc {
 
 namespace {
 
-void checkOutputTarget(const Settings& s, Console& console) {
+void checkOutputTarget(const Settings& s, Console& console, const std::string& optionFileRead) {
+  // The option file may set optFile to another name; the file read is the
+  // one that must not be overwritten.
   const std::pair<const char*, const std::string*> inputs[] = {
       {"inFile", &s.inFile},
       {"textFile", &s.textFile},
       {"prosignFile", &s.prosignFile},
-      {"optFile", &s.optFile},
+      {"optFile", &optionFileRead},
   };
   for (const auto& [name, value] : inputs) {
     if (!value->empty() && sameFile(s.outFile, *value))
@@ -34,9 +36,10 @@ void checkOutputTarget(const Settings& s, Console& console) {
 
 }  // namespace
 
-OutputFile::OutputFile(const Settings& s, Console& console) {
+OutputFile::OutputFile(const Settings& s, Console& console, const std::string& optionFileRead)
+    : name_(s.outFile) {
   const std::string& name = s.outFile;
-  checkOutputTarget(s, console);
+  checkOutputTarget(s, console, optionFileRead);
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0) {
     console.out << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ", {name});
@@ -44,7 +47,10 @@ OutputFile::OutputFile(const Settings& s, Console& console) {
   }
   errno = 0;
   file_.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!file_.is_open()) fail(console, kExitWrite, systemError() + "\n");
+  if (!file_.is_open()) {
+    const std::string error = systemError();
+    fail(console, kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
+  }
   console.out << "\nWriting file: " << name << "\n";
 }
 
@@ -56,7 +62,8 @@ int OutputFile::commit(Console& console) {
   errno = 0;
   file_.close();
   if (file_.fail()) {
-    console.out << systemError() << "\n";
+    const std::string error = systemError();
+    console.out << error << "\n" << fileErrorHint("Can't write", name_, error);
     console.out.flush();
     return kExitWrite;
   }

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <ostream>
+#include <string>
 
 #include "app/console.h"
 #include "app/settings.h"
@@ -15,10 +16,11 @@ namespace kc {
 class OutputFile {
  public:
   // Opens the file named by outFile (which is set) and says so. Ends the
-  // run with exit 1 when it names an input file, with exit 0 ("No change.")
-  // when it exists and the user does not answer "y", with exit 9 and the
+  // run with exit 1 when it names an input file (optionFileRead is the
+  // option file actually read, or empty), with exit 0 ("No change.") when
+  // it exists and the user does not answer "y", with exit 9 and the
   // system's text when it cannot be opened.
-  OutputFile(const Settings& s, Console& console);
+  OutputFile(const Settings& s, Console& console, const std::string& optionFileRead);
 
   // The stream the practice text is written to.
   std::ostream& stream() { return file_; }
@@ -29,6 +31,7 @@ class OutputFile {
   int commit(Console& console);
 
  private:
+  std::string name_;
   std::ofstream file_;
 };
 

@@ -54,6 +54,19 @@ std::string codeToProsign(std::string_view text) {
   return out;
 }
 
+std::string prosignText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
+    if (const ProsignRow* row = prosignByCode(static_cast<unsigned char>(c))) {
+      out.append(row->angle);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 bool isProsignCode(char32_t c) { return prosignByCode(c) != nullptr; }
 
 }  // namespace kc

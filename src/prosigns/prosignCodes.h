@@ -15,6 +15,9 @@ std::string prosignToCode(std::string_view text);
 std::string lessonProsignToCode(std::string_view text);
 // Internal codes to output: "{" becomes "<BT>", "0" becomes "Ø", ...
 std::string codeToProsign(std::string_view text);
+// A list as a person reads it in a message or a listing: prosign codes
+// become their text ("{" is "<BT>"); the zero stays "0".
+std::string prosignText(std::string_view text);
 
 // True for the characters that stand for a prosign (not the zero).
 bool isProsignCode(char32_t c);

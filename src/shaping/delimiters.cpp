@@ -55,11 +55,6 @@ void setupDelimiters(Run& run) {
       processDelimiter(run, field);
     }
   }
-  // Asking for delimiters that do not exist is a mistake in the options,
-  // not a reason to write groups without them.
-  if (s.delimMin > 0 && !s.review && run.delimiterList.empty())
-    fail(run, kExitFormat,
-         "\nError: option <delimiterNum> needs at least one string in option <delimiter>.\n");
 }
 
 void appendDelimitersFresh(const Settings& s, Rng& rng, const std::vector<std::string>& list,

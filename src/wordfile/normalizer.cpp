@@ -113,7 +113,7 @@ void TokenNormalizer::decodePending(bool atEnd) {
     // in view decide any sequence exactly as the whole text would.
     if (static_cast<unsigned char>(pending_[i]) >= 0x80 && !atEnd && pending_.size() - i < 4)
       break;
-    window_.push_back(lowerChar(decodeUtf8At(pending_, i)));
+    window_.push_back(foldQuote(lowerChar(decodeUtf8At(pending_, i))));
     if (window_.size() >= kLongestKey) cleanStep();
   }
   pending_.erase(0, i);

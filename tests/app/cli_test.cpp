@@ -47,7 +47,11 @@ TEST(Cli, Runs) {
       "\nError: number of output words desired. minimum 0, maximum 5000, default 100.\n";
   const std::string sentinel = "keep me\n";
   const CliCase cases[] = {
-      {"nothing to do", {}, 99, kNotice + std::string(kNothingToShow)},
+      {"nothing to do", {}, 99,
+       kNotice + std::string(kNothingToShow) +
+           "To start: keyclacker -h lists the options, keyclacker -help=FILES the files, and man "
+           "keyclacker is the guide.\n"},
+      {"nothing to do, with an option", {"-num=5"}, 99, kNotice + std::string(kNothingToShow)},
       {"two bare words", {"a", "b"}, 1, kNotice + kCommandLine},
       {"bare word after a flag", {"-codeGroups", "true"}, 1, kNotice + kCommandLine},
       {"upper-case permute", {"-permute=P"}, 1,
@@ -98,11 +102,51 @@ TEST(Cli, Runs) {
       {"delimiter minimum without strings", {"-codeGroups", "-delimiterNum=1"}, 77,
        kNotice + "\nError: option <delimiterNum> needs at least one string in option "
                  "<delimiter>.\n"},
+      // With review set, delimiters asked for but not given were dropped silently.
+      {"delimiter minimum without strings, with review", {"-codeGroups", "-review",
+                                                          "-delimiterNum=1"}, 77,
+       kNotice + "\nError: option <delimiterNum> needs at least one string in option "
+                 "<delimiter>.\n"},
+      {"delimiter range without strings, review alone", {"-review", "-delimiterNum=1:1",
+                                                         "-delimiter=||"}, 77,
+       kNotice + "\nError: option <delimiterNum> needs at least one string in option "
+                 "<delimiter>.\n"},
       {"missing prosign file", {"-codeGroups", "-prosignFile=none.txt"}, 1,
        kNotice + "\nNo such file or directory File name <none.txt>.\n"},
       {"prosign file is a folder", {"-codeGroups", "-prosignFile=."}, 1,
        kNotice + "\nIs a directory File name <.>.\n"},
       {"lesson error", {"-lesson=x"}, 1, kNotice + "Error: lesson must be a positive integer.\n"},
+      // A folder named lessonChars.txt was read as an empty lesson file.
+      {"lesson file is a folder", {"-lesson=42"}, 1,
+       kNotice + "Error: lessonMax (41) out of range(41)\nThe lessons are 1 to 41, the built-in "
+                 "order.\n",
+       {{"lessonChars.txt/x", "KM"}}},
+      // A byte-order mark became a lesson character, lost the first
+      // prosign, and glued itself to the first word.
+      {"byte-order mark in the lesson file", {"-lesson=3"}, 1,
+       "Error: lessonMax (2) out of range(2)\nThe lessons are 1 to 2, the characters of "
+       "lessonChars.txt.\n",
+       {{"lessonChars.txt", "\xEF\xBB\xBFkm"}}},
+      {"byte-order mark in a word file", {"-inFile=w.txt", "-lesson=0:0", "-num=1"}, 0,
+       kNotice + "CAT \n", {{"w.txt", "\xEF\xBB\xBF" "cat"}}},
+      {"byte-order mark in a text file", {"-textFile=t.txt", "-lesson=0:0", "-num=1"}, 0,
+       kNotice + "CAT \n", {{"t.txt", "\xEF\xBB\xBF" "cat"}}},
+      {"call signs refused for all lessons", {"-callSigns"}, 2,
+       kNotice + "\nError: to use callSigns, the lesson # must be greater than <23> letters and "
+                 "digits, your's does not.\n       lesson <0> characters are: "
+                 "<KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X>\nCall signs need one lesson "
+                 "number, from 24 (the first lesson with a letter and a digit) to 41.\n"},
+      // Words with typographic quotes, as in most e-books, were lost.
+      {"typographic quotes", {"-textFile=t.txt", "-lesson=0:0", "-ordered", "-num=0"}, 0,
+       kNotice + "DONT IT IS WORD \n",
+       {{"t.txt", "don\u2019t \u2018it\u2019s\u2019 \u201Cword\u201D"}}},
+      // A-C-E read as A-C: the second range lost its last character.
+      {"chained ranges", {"-codeGroups", "-must=a-c-e^"}, 99,
+       kNotice + "\nError: Invalid entry in string <ABCDE^> for option <must>.\n"},
+      // +-3 was read as -3.
+      {"two signs in a range", {"-cgLen=+-3"}, 99, "\nError: invalid format for option <cgLen>\n"},
+      {"two signs in a lesson", {"-lesson=+-1:3"}, 1,
+       kNotice + "Error: lessonMin must be a positive integer.\n"},
       {"same as inFile", {"-inFile=w.txt", "-outFile=w.txt"}, 1,
        kNotice + "\nError: -outFile can't equal -inFile, or the input file would be over "
                  "written.\n",
@@ -141,11 +185,14 @@ TEST(Cli, Runs) {
          EXPECT_EQ(text.find_first_not_of("KM "), std::string::npos) << text;
        }},
       {"folder missing", {"-codeGroups", "-outFile=no/such/o.txt"}, 9,
-       kNotice + "No such file or directory\n", {}, "",
+       kNotice + "No such file or directory\nCan't create <no/such/o.txt>: No such file or "
+                 "directory (the folder <no/such> does not exist).\n",
+       {}, "",
        [](const Outcome&, const TempDir& d) { EXPECT_FALSE(d.exists("no")); }},
       {"full device", {"-codeGroups", "-outFile=/dev/full"}, 9,
        kNotice + "\nWarning: file: </dev/full> exists!\n\nEnter \"y\" to overwrite it: \nWriting "
-                 "file: /dev/full\nNo space left on device\n",
+                 "file: /dev/full\nNo space left on device\nCan't write </dev/full>: No space "
+                 "left on device.\n",
        {}, "y\n"},
       {"zero written as slashed zero", {"-codeGroups", "-num=2", "-cgLen=3", "-outFile=o.txt"}, 0,
        "\nWriting file: o.txt\n", {{"lessonChars.txt", "0"}}, "",
@@ -196,6 +243,16 @@ TEST(Cli, Runs) {
            EXPECT_EQ(countChars(g), 3u) << g;
            EXPECT_EQ(g.find_first_not_of("QYE*"), std::string::npos) << g;
          }
+       }},
+      // A byte-order mark lost the first prosign of the file.
+      {"byte-order mark in a prosign file", {"-codeGroups", "-num=5", "-cgLen=1",
+                                             "-prosignFile=p.txt"}, 0, kByCheck,
+       {{"lessonChars.txt", "A"}, {"p.txt", "\xEF\xBB\xBF<SK>\n"}}, "",
+       [](const Outcome& o, const TempDir&) {
+         // The pool is A <SK> A <SK> A, drawn whole.
+         std::map<std::string, int> counts;
+         for (const auto& group : splitFields(o.out)) ++counts[group];
+         EXPECT_EQ(counts, (std::map<std::string, int>{{"A", 3}, {"<SK>", 2}}));
        }},
       {"dash h", {"-h"}, 0, kByCheck, {}, "",
        [](const Outcome& o, const TempDir&) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lessons/lessonChars.h"
+#include "prosigns/prosignCodes.h"
 #include "support/changeDir.h"
 #include "support/testRun.h"
 #include "util/utf8.h"
@@ -29,7 +30,11 @@ constexpr char kAll[] = "KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X";
 std::string withNotice(const char* text) { return std::string(kNotice) + text; }
 
 TEST(ReadLessonCharFile, Table) {
-  const std::string outOfRange41 = withNotice("Error: lessonMax (41) out of range(41)\n");
+  // Each range message is followed by the lessons that exist.
+  const std::string builtInRange = "The lessons are 1 to 41, the built-in order.\n";
+  const std::string outOfRange41 =
+      withNotice("Error: lessonMax (41) out of range(41)\n") + builtInRange;
+  const std::string outOfRange44 = "Error: lessonMax (44) out of range(41)\n" + builtInRange;
   const LessonCase cases[] = {
       {.name = "all", .file = nullptr, .lesson = "0", .cgList = kAll},
       {.name = "one means all", .file = nullptr, .lesson = "1", .cgList = kAll},
@@ -43,7 +48,7 @@ TEST(ReadLessonCharFile, Table) {
       {.name = "one too many", .file = nullptr, .lesson = "42", .code = 1,
        .message = outOfRange41.c_str()},
       {.name = "far too many", .file = nullptr, .lesson = "45:3", .code = 1,
-       .message = "Error: lessonMax (44) out of range(41)\n"},
+       .message = outOfRange44.c_str()},
       {.name = "empty max", .file = nullptr, .lesson = "3:", .code = 1,
        .message = "Error: lessonMax must be a positive integer.\n"},
       {.name = "empty min", .file = nullptr, .lesson = ":3", .code = 1,
@@ -66,7 +71,11 @@ TEST(ReadLessonCharFile, Table) {
       {.name = "white space only", .file = " \n\t", .lesson = "0", .code = 1,
        .message = "Error: lessonChars.txt file is empty of valid characters.\n"},
       {.name = "removed only, lesson 2", .file = "!$&", .lesson = "2", .code = 1,
-       .message = "Error: lessonMax (1) out of range(0)\n"},
+       .message = "Error: lessonMax (1) out of range(0)\nlessonChars.txt holds no lesson "
+                  "character.\n"},
+      {.name = "past the end of the file", .file = "kmu", .lesson = "5", .code = 1,
+       .message = "Error: lessonMax (4) out of range(3)\nThe lessons are 1 to 3, the characters of "
+                  "lessonChars.txt.\n"},
   };
   for (const LessonCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,8 +90,9 @@ TEST(ReadLessonCharFile, Table) {
       EXPECT_EQ(o.out, expected);
       continue;
     }
-    // The OPTIONS listing shows the cgList that the selection replaced.
-    EXPECT_NE(o.out.find("\ncgList=" + std::string(c.cgList) + "\n"), std::string::npos)
+    // The OPTIONS listing shows the cgList that the selection replaced,
+    // its prosign codes written as text.
+    EXPECT_NE(o.out.find("\ncgList=" + prosignText(c.cgList) + "\n"), std::string::npos)
         << o.out;
     // The first lesson of the range, counted from 0, where review's
     // question about earlier lessons starts.

@@ -159,6 +159,15 @@ Seen checkCallSigns(const Selection& setup, const std::string& text) {
 
 const uint64_t kSeeds[] = {1, 2, 3, 42, 90210};
 
+// Every refusal ends with what to type instead; these orders have no
+// lesson that would do.
+const std::string kNoCallSignLesson =
+    "Call signs need lesson characters with a letter other than Q and a digit.\n";
+std::string callSignLessons(const char* first, const char* last) {
+  return std::string("Call signs need one lesson number, from ") + first +
+         " (the first lesson with a letter and a digit) to " + last + ".\n";
+}
+
 TEST(CallSignTest, InvariantsHoldOverSeedsAndSettings) {
   const struct {
     const char* name;
@@ -280,15 +289,24 @@ TEST(CallSignTest, RefusedSelections) {
     std::string selection;
     std::string lesson;
     std::string firstLine;
+    std::string hint = kNoCallSignLesson;  // with the selection as the whole order
+    std::string shown = selection;  // the selection as the message shows it
   } rows[] = {
       {.name = "letters only", .selection = "KMU", .lesson = "3", .firstLine = noLetterOrDigit},
       {.name = "digits and slash only", .selection = "12/", .lesson = "3", .firstLine = noLetterOrDigit},
-      {.name = "prosigns only", .selection = "{)", .lesson = "2", .firstLine = noLetterOrDigit},
+      // The message showed the internal codes "{)" of the prosigns.
+      {.name = "prosigns only", .selection = "{)", .lesson = "2", .firstLine = noLetterOrDigit,
+       .shown = "<BT><AR>"},
       {.name = "Q without a digit", .selection = "Q", .lesson = "1", .firstLine = noLetterOrDigit},
       {.name = "all lessons", .selection = "KMURESNAPTLWI.JZ{FOY,VG5", .lesson = "0",
-       .firstLine = below("23")},
-      {.name = "a range reads as 0", .selection = "K5", .lesson = "1:2", .firstLine = below("1")},
-      {.name = "lesson below the digit", .selection = "KM5", .lesson = "1", .firstLine = below("2")},
+       .firstLine = below("23"), .hint = callSignLessons("24", "24"),
+       .shown = "KMURESNAPTLWI.JZ<BT>FOY,VG5"},
+      {.name = "a range reads as 0", .selection = "K5", .lesson = "1:2", .firstLine = below("1"),
+       .hint = callSignLessons("2", "2")},
+      {.name = "lesson below the digit", .selection = "KM5", .lesson = "1", .firstLine = below("2"),
+       .hint = callSignLessons("3", "3")},
+      {.name = "Q first, the letter after the digit", .selection = "Q5K", .lesson = "1:3",
+       .firstLine = below("1"), .hint = callSignLessons("3", "3")},
       {.name = "only Q", .selection = "Q5", .lesson = "2", .firstLine = onlyQ},
       {.name = "all letters Q", .selection = "QQ59", .lesson = "4", .firstLine = onlyQ},
   };
@@ -296,11 +314,12 @@ TEST(CallSignTest, RefusedSelections) {
     SCOPED_TRACE(row.name);
     TestRun t;
     t.run.settings.cgList = row.selection;
+    t.run.lessonOrder = decodeUtf8(row.selection);
     t.run.settings.lesson = row.lesson;
     t.run.settings.num = 10;
     EXPECT_EQ(exitCodeOf([&] { doCallSigns(t.run); }), kExitUsage);
     EXPECT_EQ(t.out.str(), row.firstLine + "\n       lesson <" + row.lesson +
-                               "> characters are: <" + row.selection + ">\n");
+                               "> characters are: <" + row.shown + ">\n" + row.hint);
   }
 }
 
@@ -323,21 +342,26 @@ TEST(CallSignTest, SmallestSelections) {
   } rows[] = {
       {.name = "one character", .lessonFile = "K", .lesson = "1", .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
-              "digits, your's does not.\n       lesson <1> characters are: <K>\n"},
+              "digits, your's does not.\n       lesson <1> characters are: <K>\n" +
+              kNoCallSignLesson},
       {.name = "two characters", .lessonFile = "K5", .lesson = "2", .code = kExitOk},
       {.name = "only letters", .lessonFile = "KMU", .lesson = "3", .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
-              "digits, your's does not.\n       lesson <3> characters are: <KMU>\n"},
+              "digits, your's does not.\n       lesson <3> characters are: <KMU>\n" +
+              kNoCallSignLesson},
       {.name = "only digits", .lessonFile = "12", .lesson = "2", .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
-              "digits, your's does not.\n       lesson <2> characters are: <12>\n"},
+              "digits, your's does not.\n       lesson <2> characters are: <12>\n" +
+              kNoCallSignLesson},
       {.name = "only Q", .lessonFile = "Q5", .lesson = "2", .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain a letter "
-              "other than Q.\n       lesson <2> characters are: <Q5>\n"},
+              "other than Q.\n       lesson <2> characters are: <Q5>\n" +
+              kNoCallSignLesson},
       {.name = "starting with 0", .lessonFile = "0K", .lesson = "2", .code = kExitOk},
       {.name = "prosigns only", .lessonFile = "<BT><AR>", .lesson = "2", .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
-              "digits, your's does not.\n       lesson <2> characters are: <{)>\n"},
+              "digits, your's does not.\n       lesson <2> characters are: <<BT><AR>>\n" +
+              kNoCallSignLesson},
       {.name = "accented letters first", .lessonFile = "ÄÖK5", .lesson = "4", .code = kExitOk},
       {.name = "slash with its own digit only", .lessonFile = "K5/", .lesson = "3", .code = kExitOk},
   };

@@ -26,6 +26,12 @@ TEST(HeadCopyTest, SpellsTheWordOutGrowingByOneCharacter) {
        .text = "G GO ==\n"},
       {.name = "characters, not bytes", .word = "\xC3\x89T", .repeat = 1, .delimiters = 0,
        .text = "\xC3\x89 \xC3\x89T \n"},
+      // A prosign was spelled < <S <SK <SK>, which no tutor can key.
+      {.name = "prosign whole", .word = "<SK>", .repeat = 1, .delimiters = 0, .text = "<SK> \n"},
+      {.name = "prosigns inside a word", .word = "A<BT>^AR<SOS>", .repeat = 1, .delimiters = 0,
+       .text = "A A<BT> A<BT>^AR A<BT>^AR<SOS> \n"},
+      {.name = "angle bracket that is no prosign", .word = "<X", .repeat = 1, .delimiters = 0,
+       .text = "< <X \n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

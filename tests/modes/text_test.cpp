@@ -152,10 +152,14 @@ TEST(TextPracticeCliTest, MessagesAndExitCodes) {
        .out = kNotice + "\nIs a directory For file name <sub>.\n"},
       {.name = "empty list", .args = {"-textFile=words.txt", "-lesson=0:0", "-inList="}, .code = 1,
        .out = kNotice + "\nError: inList can't be empty or nothing gets matched.\n"},
-      {.name = "empty file", .args = {"-textFile=empty.txt"}, .code = 0, .out = kNotice + kNothing},
-      {.name = "nothing matched", .args = {"-textFile=long.txt"}, .code = 0,
+      // The notice told nothing of which limit removed the words.
+      {.name = "empty file", .args = {"-textFile=empty.txt"}, .code = 0,
+       .out = kNotice + kNothing + "The file <empty.txt> holds no words at all.\n"},
+      {.name = "nothing matched", .args = {"-textFile=long.txt", "-lesson=2"}, .code = 0,
        .out = kNotice + kNothing +
-              "Your input file DID have some text, but nothing matched your criteria.\n"},
+              "Your input file DID have some text, but nothing matched your criteria.\nNone of "
+              "the 2 words of <long.txt> is made only of the characters of -lesson=2 (KM) with 1 "
+              "to 5 of them (-inLen).\n"},
       {.name = "prosign file is not read", .args = {"-textFile=words.txt", "-ordered", "-num=0",
                                                    "-prosignFile=nope.txt"},
        .code = 0, .out = kNotice + "CAT DOG \n"},
@@ -163,7 +167,7 @@ TEST(TextPracticeCliTest, MessagesAndExitCodes) {
   TempDir dir;
   dir.write("words.txt", "cat dog\n");
   dir.write("empty.txt", "");
-  dir.write("long.txt", "elephants\n");
+  dir.write("long.txt", "elephants <BT>\n");
   std::filesystem::create_directory(dir.file("sub"));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

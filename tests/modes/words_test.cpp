@@ -493,10 +493,16 @@ TEST(WordPracticeCliTest, MessagesAndExitCodes) {
        .out = kNotice + "\nNo such file or directory File name <nope.txt>.\n"},
       {.name = "empty inList", .args = {"-inFile=words.txt", "-inList="}, .code = 1,
        .out = kNotice + "\nError: inlist can't be empty or nothing gets matched.\n"},
-      {.name = "empty file", .args = {"-inFile=empty.txt"}, .code = 0, .out = kNotice + kSorry},
-      {.name = "white space only", .args = {"-inFile=blank.txt"}, .code = 0, .out = kNotice + kSorry},
-      {.name = "nothing matched", .args = {"-inFile=numbers.txt", "-lesson=0:0"}, .code = 0,
-       .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n"},
+      // The notice told nothing of which limit removed the words.
+      {.name = "empty file", .args = {"-inFile=empty.txt"}, .code = 0,
+       .out = kNotice + kSorry + "The file <empty.txt> holds no words at all.\n"},
+      {.name = "white space only", .args = {"-inFile=blank.txt"}, .code = 0,
+       .out = kNotice + kSorry + "The file <blank.txt> holds no words at all.\n"},
+      {.name = "nothing matched", .args = {"-inFile=numbers.txt", "-lesson=0:0", "-inLen=2:3"},
+       .code = 0,
+       .out = kNotice + kSorry +
+              "ZRVZRV Your input file DID have some text.\nNone of the 2 words of <numbers.txt> "
+              "is made only of the characters of -inList with 2 to 3 of them (-inLen).\n"},
       {.name = "too few words for prosigns",
        .args = {"-inFile=words.txt", "-num=2", "-prosignFile=ps.txt"}, .code = 54,
        .out = kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},

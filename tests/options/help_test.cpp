@@ -112,7 +112,9 @@ const std::string kOptionList =
 
 // Every parser complaint and "-h" show the same layout: the "Usage of"
 // line and the closing text on standard output, the complaint and the
-// option list between them on standard error.
+// option list between them on standard error. The list is longer than a
+// screen and pushed the complaint out of sight: it comes again after the
+// list. A misspelt name is followed by the closest names.
 TEST(Usage, LayoutOnBothStreams) {
   struct Row {
     const char* name;
@@ -125,6 +127,23 @@ TEST(Usage, LayoutOnBothStreams) {
        .args = {"-bogus"},
        .code = 2,
        .complaint = "flag provided but not defined: -bogus\n"},
+      {.name = "letter case",
+       .args = {"-codegroups"},
+       .code = 2,
+       .complaint = "flag provided but not defined: -codegroups\ndid you mean -codeGroups?\n"},
+      {.name = "swapped letters",
+       .args = {"-nmu=5"},
+       .code = 2,
+       .complaint = "flag provided but not defined: -nmu\ndid you mean -num?\n"},
+      {.name = "start of two names",
+       .args = {"-pre=2"},
+       .code = 2,
+       .complaint = "flag provided but not defined: -pre\ndid you mean -preLen or -preList?\n"},
+      {.name = "one slip in a long name",
+       .args = {"-delimeterNum=2"},
+       .code = 2,
+       .complaint =
+           "flag provided but not defined: -delimeterNum\ndid you mean -delimiterNum?\n"},
       {.name = "help as last argument needs a value",
        .args = {"-codeGroups", "-help"},
        .code = 2,
@@ -142,7 +161,8 @@ TEST(Usage, LayoutOnBothStreams) {
     const Outcome o = runInProcess(row.args, dir.path());
     EXPECT_EQ(o.code, row.code);
     EXPECT_EQ(o.out, "Usage of keyclacker:\n" + kUsageClosing);
-    EXPECT_EQ(o.err, testing::banner() + row.complaint + kOptionList);
+    EXPECT_EQ(o.err, testing::banner() + row.complaint + kOptionList +
+                         (row.complaint.empty() ? "" : "\n" + row.complaint));
   }
 }
 
@@ -151,18 +171,20 @@ TEST(Usage, NamesTheProgramPathItWasStartedWith) {
   const Outcome o = runBinary({"-cgLen"}, dir.path());
   EXPECT_EQ(o.code, 2);
   EXPECT_EQ(o.out, std::string("Usage of ") + KC_BINARY + ":\n" + kUsageClosing);
-  EXPECT_EQ(o.err, testing::banner() + "flag needs an argument: -cgLen\n" + kOptionList);
+  EXPECT_EQ(o.err, testing::banner() + "flag needs an argument: -cgLen\n" + kOptionList +
+                       "\nflag needs an argument: -cgLen\n");
 }
 
 const std::string kOptionsHeading =
     "\n\t\tYour command line plus default values are shown below.\n";
 
 // Current values after the rewrites that come before help: cgList already
-// holds the lesson selection, with "=" as the internal code of <BT>.
+// holds the lesson selection; its prosigns show as their text (the listing
+// showed the internal code "{" for <BT>).
 std::string optionsListing(const std::string& num) {
   return kOptionsHeading +
          "MMR=false\ncallSigns=false\ncc=false\ncgLen=5:5\n"
-         "cgList=KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
+         "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
          "delimiterNum=0:0\ndisplayFormat=\nfavorLast=false\nheadCopy=0\ninFile=\ninLen=1:5\n"
          "inList=A-Za-z\nlesson=0\nlessonList=false\nmixedMode=0\nmust=\nnum=" +
          num +

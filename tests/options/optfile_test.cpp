@@ -380,7 +380,7 @@ TEST(LoadOptionFile, FailedWriteWhileCreating) {
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.out, offer("new.txt") + "\nFile too large\n");
+  EXPECT_EQ(o.out, offer("new.txt") + "\nFile too large\nCan't write <new.txt>: File too large.\n");
   EXPECT_FALSE(dir.exists("new.txt"));
 }
 
@@ -422,6 +422,23 @@ TEST(LoadOptionFile, ReadingAnExistingFile) {
        .args = {"o.txt"},
        .code = 7,
        .out = "\nError: Invalid option <num > on line <3> of file <o.txt>.\n"},
+      // Read through its bare name from another folder, a file naming itself
+      // in optFile and outFile was offered for overwriting, and "y" lost it.
+      {.name = "output file is the option file read, whatever optFile says",
+       .files = {{"d/o.txt", "optFile=o.txt\noutFile=d/o.txt\ncodeGroups\n"}},
+       .args = {"d/o.txt"},
+       .input = "y\n",
+       .code = 1,
+       .out = kLessonNotice +
+              "\nError: -outFile can't equal -optFile, or the input file would be over "
+              "written.\n",
+       .newFile = "d/o.txt",
+       .newContent = "optFile=o.txt\noutFile=d/o.txt\ncodeGroups\n"},
+      {.name = "line messages name the file read through its bare name",
+       .files = {{"d/o.txt", "optFile=o.txt\nbogus=1\n"}},
+       .args = {"d/o.txt"},
+       .code = 7,
+       .out = "\nError: Invalid option <bogus> on line <2> of file <d/o.txt>.\n"},
       {.name = "empty file",
        .files = {{"o.txt", ""}},
        .args = {"-optFile", "o.txt"},

@@ -27,6 +27,8 @@ TEST(MinmaxSplit, Table) {
       {.name = "trimmed", .text = " \t2:6 ", .min = 2, .max = 6},
       {.name = "negative min", .text = "-3:4", .min = -3, .max = 4},
       {.name = "plus sign", .text = "+2:+3", .min = 2, .max = 3},
+      // +-3 was read as -3.
+      {.name = "two signs", .text = "+-3", .code = 99, .message = badFormat.c_str()},
       {.name = "space inside", .text = "2 : 6", .code = 99, .message = badFormat.c_str()},
       {.name = "three fields", .text = "1:2:3", .code = 99, .message = badFormat.c_str()},
       {.name = "leading colon", .text = ":5", .code = 99, .message = badFormat.c_str()},
@@ -67,6 +69,9 @@ TEST(CkValidListString, Table) {
       {.name = "digits and letter", .text = "0-3x", .result = "0123X"},
       {.name = "repeats kept", .text = "A-CB", .result = "ABCB"},
       {.name = "equal ends", .text = "A-A", .result = "A"},
+      // A-C-E lost its E: the second range had no first character.
+      {.name = "chained ranges", .text = "A-C-Ex", .result = "ABCDEX"},
+      {.name = "chained range descending", .text = "A-E-C", .code = 7, .message = kRangeOrder},
       {.name = "prosign", .text = "<BT>", .result = "{"},
       {.name = "lower-case prosign", .text = "a<sk>", .result = "A["},
       {.name = "plus equals slashed zero", .text = "+=Ø", .result = "){0"},
@@ -80,6 +85,9 @@ TEST(CkValidListString, Table) {
                   "or\" >\".\n"},
       {.name = "caret", .text = "a^b-c", .code = 99,
        .message = "\nError: Invalid entry in string <A^BC> for option <cgList>.\n"},
+      // The message showed the internal code "{" of <BT>.
+      {.name = "caret after a prosign", .text = "<BT>^", .listName = "must", .code = 99,
+       .message = "\nError: Invalid entry in string <<BT>^> for option <must>.\n"},
       {.name = "star", .text = "A*B", .listName = "must", .code = 98,
        .message = "\nError: Invalid character <*>, in option <must>.\nOnly used in delimiter "
                   "option, as a special case delay for LCWO users.\n"},

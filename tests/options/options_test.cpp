@@ -60,6 +60,13 @@ TEST(OptionParser, Table) {
        .message = "invalid value \"99999999999999999999\" for flag -num: value out of range"},
       {.name = "quoted with escapes", .args = {"-num=a\"b\tc"}, .code = 2,
        .message = "invalid value \"a\\\"b\\tc\" for flag -num: parse error"},
+      // Invalid UTF-8 went to the terminal raw.
+      {.name = "invalid UTF-8 escaped", .args = {"-num=a\xff\xc3" "b"}, .code = 2,
+       .message = "invalid value \"a\\xff\\xc3b\" for flag -num: parse error"},
+      {.name = "boolean with invalid UTF-8", .args = {"-codeGroups=\xe2\x80"}, .code = 2,
+       .message = "invalid boolean value \"\\xe2\\x80\" for -codeGroups: parse error"},
+      {.name = "printable UTF-8 kept, controls escaped", .args = {"-num=Ø\u0085\u00a0"},
+       .code = 2, .message = "invalid value \"Ø\\u0085\\u00a0\" for flag -num: parse error"},
       {.name = "bad boolean", .args = {"-codeGroups=yes"}, .code = 2,
        .message = "invalid boolean value \"yes\" for -codeGroups: parse error"},
       {.name = "h asks for usage", .args = {"-h"}, .code = 0},

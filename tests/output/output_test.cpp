@@ -94,8 +94,10 @@ TEST(PrintStrBuf, FullDeviceIsAFailedWrite) {
   std::ofstream f("/dev/full");
   if (!f.is_open()) GTEST_SKIP() << "no /dev/full here";
   TestRun t;
+  t.run.settings.outFile = "/dev/full";
   EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &f, "ABCDE "), 9);
-  EXPECT_EQ(t.out.str(), "No space left on device\n");
+  EXPECT_EQ(t.out.str(),
+            "No space left on device\nCan't write </dev/full>: No space left on device.\n");
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ TempDir::~TempDir() {
 }
 
 void TempDir::write(const std::string& name, const std::string& content) const {
+  // A name with folders in it makes them: "f.txt/x" leaves a folder f.txt.
+  std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
   std::ofstream(file(name), std::ios::binary) << content;
 }
 

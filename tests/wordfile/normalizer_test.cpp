@@ -35,6 +35,10 @@ TEST(TokenNormalizerTest, CleansLikeTheWholeTextStages) {
       {.name = "contraction, comma and hyphen", .text = "Don't stop, x-ray!", .tokens = "DONT|STOP,|XRAY"},
       {.name = "contractions", .text = "It's I'd can't", .tokens = "IT|IS|I|WOULD|CANT"},
       {.name = "closing quote", .text = "don't' it's'", .tokens = "DO|NOT|IT|IS"},
+      // Typographic quotes stayed in the words, which then matched nothing.
+      {.name = "typographic quotes",
+       .text = "Don\u2019t \u2018it\u2019s\u2019 \u201Cword\u201D",
+       .tokens = "DONT|IT|IS|WORD"},
       {.name = "hyphen splits", .text = "Apollo-11 a_b", .tokens = "APOLLO|11|A|B"},
       {.name = "u-turn first", .text = "U-Turn", .tokens = "UTURN"},
       {.name = "prosigns", .text = "<bt> ^ar <qq>", .tokens = "<BT>|^AR|<QQ>"},

@@ -16,7 +16,9 @@ namespace kc {
 // streaming normalizer must equal.
 inline std::vector<std::string> wholeText(std::string_view text) {
   static const Replacer cleanup(cleanupTable());
-  return splitFields(toUpper(cleanup.apply(toLower(text))));
+  std::u32string folded = decodeUtf8(toLower(text));
+  for (char32_t& c : folded) c = foldQuote(c);
+  return splitFields(toUpper(cleanup.apply(encodeUtf8(folded))));
 }
 
 }  // namespace kc
