@@ -7,13 +7,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
+#include "support/child.h"
 #include "support/testRun.h"
 
 namespace kc {
 namespace {
 
 using testing::banner;
+using testing::Child;
 using testing::Outcome;
 using testing::runBinary;
 using testing::TempDir;
@@ -91,6 +94,37 @@ TEST(Faults, UnreadableProsignFile) {
   const Outcome o = runBinary({"-codeGroups", "-prosignFile=p.txt"}, dir.path());
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out.substr(o.out.find("\nPermission")), "\nPermission denied File name <p.txt>.\n");
+}
+
+// A closed descriptor among 0, 1 and 2 went to the output file, which then
+// collected what was meant for the screen: the "Writing file" line and the
+// review's question, shown while the file is open.
+TEST(Faults, ClosedStandardDescriptorsNeverReachTheOutputFile) {
+  const std::set<int> closedSets[] = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+  for (const std::set<int>& closed : closedSets) {
+    std::string name = "closed";
+    for (int fd : closed) name += " " + std::to_string(fd);
+    SCOPED_TRACE(name);
+    TempDir dir;
+    Child child({.args = {"-review", "-lesson=3:4", "-outFile=o.txt"},
+                 .dir = dir.path(),
+                 .closed = closed});
+    child.send("n\n");
+    EXPECT_EQ(child.wait(), 0);
+    const std::string text = dir.read("o.txt");
+    EXPECT_FALSE(text.empty());
+    // Lessons 3 and 4 are U and R.
+    EXPECT_EQ(text.find_first_not_of("UR \n"), std::string::npos) << text;
+    if (!closed.contains(1)) {
+      EXPECT_EQ(child.out(), testing::kLessonNotice +
+                                 "\nWriting file: o.txt\n\nInclude characters BEFORE lesson: 3 "
+                                 "in summary?\nThey are: KM\n\nEnter \"y\", for yes include "
+                                 "them: \n");
+    }
+    if (!closed.contains(2)) {
+      EXPECT_EQ(child.err(), banner());
+    }
+  }
 }
 
 // Piped into a reader that stops early, the run ends without a message.
