@@ -95,6 +95,10 @@ void openOutputFile(Run& run) {
   checkOutputTarget(run);
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0) {
+    // Offering to overwrite a folder would only end in a failed write after
+    // the user said yes.
+    if (S_ISDIR(st.st_mode))
+      fail(run, kExitWrite, fillIn("\nError: -outFile <%s> is a folder, not a file.\n", {name}));
     run.console.out << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ",
                               {name});
     if (readWord(run.console) != "y") fail(run, kExitOk, "\nNo change.\n");

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "output/output.h"
+#include "support/child.h"
 #include "support/testRun.h"
 #include "util/utf8.h"
 
@@ -149,6 +150,16 @@ TEST(Cli, OutputFile) {
       {"folder missing", {"-codeGroups", "-outFile=no/such/o.txt"}, 9,
        kNotice + "No such file or directory\n", {}, "",
        [](const Outcome&, const TempDir& d) { EXPECT_FALSE(d.exists("no")); }},
+      // A folder was offered for overwriting, and "y" then failed to open it.
+      {"output file is a folder", {"-codeGroups", "-outFile=."}, 9,
+       kNotice + "\nError: -outFile <.> is a folder, not a file.\n", {{"a.txt", sentinel}},
+       "y\n",
+       [&](const Outcome&, const TempDir& d) {
+         EXPECT_EQ(testing::folderNames(d.path()), std::vector<std::string>{"a.txt"});
+       }},
+      {"path under a regular file", {"-codeGroups", "-outFile=f.txt/o.txt"}, 9,
+       kNotice + "Not a directory\n", {{"f.txt", sentinel}}, "y\n",
+       [&](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("f.txt"), sentinel); }},
       {"full device", {"-codeGroups", "-outFile=/dev/full"}, 9,
        kNotice + "\nWarning: file: </dev/full> exists!\n\nEnter \"y\" to overwrite it: \nWriting "
                  "file: /dev/full\nNo space left on device\n",
