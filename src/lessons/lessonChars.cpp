@@ -1,11 +1,11 @@
 #include "lessons/lessonChars.h"
 
 #include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "options/optionValues.h"
 #include "prosigns/prosignCodes.h"
+#include "util/files.h"
 #include "util/replacer.h"
 #include "util/utf8.h"
 
@@ -31,14 +31,21 @@ const Replacer& cleanUp() {
   return r;
 }
 
-bool readWholeFile(const char* name, std::string& content) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  content = buffer.str();
-  return true;
+enum class LessonFile { kMissing, kRead, kTooLarge };
+
+// Reads the file up to one byte past the limit, so that an endless source
+// costs no more than the limit.
+LessonFile readLessonFile(const std::string& name, std::string& content) {
+  std::ifstream in;
+  std::string error;
+  if (!openInput(name, in, error)) return LessonFile::kMissing;
+  content.clear();
+  char piece[4096];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    content.append(piece, static_cast<size_t>(in.gcount()));
+    if (content.size() > kMaxLessonFileBytes) return LessonFile::kTooLarge;
+  }
+  return in.bad() ? LessonFile::kMissing : LessonFile::kRead;
 }
 
 [[noreturn]] void lessonError(Run& run, std::string_view message) {
@@ -63,7 +70,13 @@ void readLessonCharFile(Run& run) {
   bool fromFile = false;
   if (s.send.empty()) {
     // A folder named like the file cannot be read and counts as missing.
-    fromFile = readWholeFile(kLessonFileName.data(), content);
+    const LessonFile file = readLessonFile(std::string(kLessonFileName), content);
+    if (file == LessonFile::kTooLarge)
+      fail(run, kExitFailure,
+           fillIn("Error: lessonChars.txt is larger than %d bytes, too large for a lesson "
+                  "order.\n",
+                  {std::to_string(kMaxLessonFileBytes)}));
+    fromFile = file == LessonFile::kRead;
     if (!fromFile) {
       run.console.out << "\nUsing internal koch lesson order: " << kBuiltInLessonOrder << "\n\n";
     }
