@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "modes/codeGroups.h"
+#include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -32,9 +33,9 @@ constexpr std::u32string_view kTypedProsigns[] = {
     U"<VA>", U"<VE>", U"<SOS>", U"^AR",  U"^AS",  U"^BT",  U"^DU",  U"^HH",
     U"^KA",  U"^SK",  U"^SN",  U"^VA",  U"^VE",  U"^SOS",
 };
-// Items for typed prosigns live in a private-use plane, out of reach of
-// anything the learner can type.
-constexpr char32_t kTypedProsignItem = 0x100000;
+// Items for typed prosigns lie beyond Unicode, out of reach of anything the
+// learner can type.
+constexpr char32_t kTypedProsignItem = kFirstTypedProsignCode;
 constexpr std::u32string_view kSlashedZero = U"\u00D8";
 
 constexpr std::string_view kTooManyStrings =
