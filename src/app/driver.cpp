@@ -103,11 +103,13 @@ void openOutputFile(Run& run) {
                               {name});
     if (readWord(run.console) != "y") fail(run, kExitOk, "\nNo change.\n");
   }
+  // The text goes to a file beside the target until it is complete, so a
+  // run that fails from here on leaves the target as it was.
   errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "w");
-  if (file == nullptr) fail(run, kExitWrite, systemError() + "\n");
-  run.output.reset(file);
+  if (!run.output.open(name)) fail(run, kExitWrite, systemError() + "\n");
   run.console.out << "\nWriting file: " << name << "\n";
+  // Shown now: a long run writes its text only at the end.
+  run.console.out.flush();
 }
 
 }  // namespace
@@ -268,19 +270,7 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
       break;
     }
   }
-  int code = printStrBuf(s, run.console, run.output.get(), text);
-  if (run.output) {
-    // Data still buffered is written at close; a failure there is a
-    // failed write too.
-    std::FILE* file = run.output.release();
-    errno = 0;
-    if (std::fclose(file) != 0 && code == kExitOk) {
-      run.console.out << systemError() << "\n";
-      run.console.out.flush();
-      code = kExitWrite;
-    }
-  }
-  return code;
+  return printStrBuf(s, run.console, run.output.stream() != nullptr ? &run.output : nullptr, text);
 }
 
 int runToExitCode(Run& run, const std::vector<std::string>& argv) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/exitCodes.h"
+#include "util/pendingFile.h"
 #include "util/random.h"
 
 namespace kc {
@@ -66,13 +67,6 @@ struct ExitRequest {
   int code;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f != nullptr) std::fclose(f);
-  }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 struct Run {
   Run(Console c, uint64_t seed, uint64_t shuffleSeed, uint64_t walkSeed);
 
@@ -96,7 +90,7 @@ struct Run {
   std::unordered_map<std::string, char32_t> prosignCodeOf;
   std::unordered_map<char32_t, std::string> prosignOfCode;
 
-  FilePtr output;  // the open output file, or none
+  PendingFile output;  // the output file being written (stream() null when none)
   bool setupOnly = false;  // stop before the generator runs (for exercising the set-up alone)
   int64_t headCopyCount = 0;
 };

@@ -1,6 +1,7 @@
 #include "output/output.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "prosigns/prosignCodes.h"
@@ -107,28 +108,40 @@ std::string renderText(std::string_view text, bool zeroOnly) {
   return out;
 }
 
-int printStrBuf(const Settings& s, Console& console, std::FILE* outFile, std::string_view text) {
+int printStrBuf(const Settings& s, Console& console, PendingFile* outFile, std::string_view text) {
   std::string laid = layoutText(s, text);
   if (s.send.empty()) laid = renderText(laid, false);
   if (outFile != nullptr) {
     if (laid.empty()) {
+      outFile->discard();
       console.out << kNothingToShow;
       console.out.flush();
       return kExitOk;
     }
     errno = 0;
-    const size_t written = std::fwrite(laid.data(), 1, laid.size(), outFile);
-    if (written != laid.size() || std::fflush(outFile) != 0) {
-      console.out << systemError() << "\n";
+    const bool written = std::fwrite(laid.data(), 1, laid.size(), outFile->stream()) == laid.size();
+    if (!written || !outFile->commit()) {
+      const std::string error = systemError();
+      outFile->discard();
+      console.out << error << "\n";
       console.out.flush();
       return kExitWrite;
     }
     return kExitOk;
   }
   if (!s.send.empty()) laid = renderText(laid, true);
+  // A message that failed earlier leaves the stream failed; the text gets a
+  // try of its own, so that errno is about the text.
+  console.out.clear();
+  errno = 0;
   console.out << laid << "\n";
   console.out.flush();
-  return kExitOk;
+  if (console.out) return kExitOk;
+  const int error = errno != 0 ? errno : EIO;
+  if (error == EPIPE) return kExitOk;
+  console.err << std::strerror(error) << "\n";
+  console.err.flush();
+  return kExitWrite;
 }
 
 }  // namespace kc

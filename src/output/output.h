@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/run.h"
+#include "util/pendingFile.h"
 
 namespace kc {
 
@@ -29,9 +30,13 @@ std::string layoutText(const Settings& s, std::string_view text);
 // With zeroOnly set, only "0" becomes "Ø".
 std::string renderText(std::string_view text, bool zeroOnly);
 
-// Lays out, renders and writes the practice text to the output file, or to
-// standard output when there is none. Returns the exit code: 0, or 9 when
-// the output file could not be written (the system's text is printed).
-int printStrBuf(const Settings& s, Console& console, std::FILE* outFile, std::string_view text);
+// Lays out, renders and writes the practice text to the output file, which
+// is then committed (renamed over its target once the whole text is in it),
+// or to standard output when there is none. An empty text leaves the output
+// file's target untouched. Returns the exit code: 0, or 9 when the text
+// could not be written, with the system's text on standard output for the
+// file and on standard error for the screen. A closed pipe on standard
+// output is no failure: the reader took what it wanted.
+int printStrBuf(const Settings& s, Console& console, PendingFile* outFile, std::string_view text);
 
 }  // namespace kc

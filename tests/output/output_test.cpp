@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "output/output.h"
+#include "support/child.h"
 #include "support/testRun.h"
 
 namespace kc {
@@ -71,31 +72,37 @@ TEST(PrintStrBuf, SendKeepsCodesInTheFileButNotOnScreen) {
   t.run.settings.send = "1";
   EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, nullptr, "{0"), 0);
   EXPECT_EQ(t.out.str(), "{Ø\n");
-  std::FILE* f = std::fopen(dir.file("out").c_str(), "w");
-  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, f, "{0"), 0);
-  std::fclose(f);
+  PendingFile file;
+  ASSERT_TRUE(file.open(dir.file("out")));
+  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &file, "{0"), 0);
   EXPECT_EQ(dir.read("out"), "{0");
 }
 
+// An empty text used to leave the output file emptied; now there is
+// nothing to keep and the file stays as it was, or is never made.
 TEST(PrintStrBuf, EmptyTextForAFileIsReported) {
   TempDir dir;
-  TestRun t;
-  std::FILE* f = std::fopen(dir.file("out").c_str(), "w");
-  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, f, ""), 0);
-  std::fclose(f);
-  EXPECT_EQ(t.out.str(), kNothingToShow);
-  EXPECT_EQ(dir.read("out"), "");
+  dir.write("old", "KMKMK ");
+  for (const char* name : {"old", "new"}) {
+    SCOPED_TRACE(name);
+    TestRun t;
+    PendingFile file;
+    ASSERT_TRUE(file.open(dir.file(name)));
+    EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &file, ""), 0);
+    EXPECT_EQ(t.out.str(), kNothingToShow);
+  }
+  EXPECT_EQ(testing::folderNames(dir.path()), std::vector<std::string>{"old"});
+  EXPECT_EQ(dir.read("old"), "KMKMK ");
   TestRun screen;
   EXPECT_EQ(printStrBuf(screen.run.settings, screen.run.console, nullptr, ""), 0);
   EXPECT_EQ(screen.out.str(), "\n");
 }
 
 TEST(PrintStrBuf, FullDeviceIsAFailedWrite) {
-  std::FILE* f = std::fopen("/dev/full", "w");
-  if (f == nullptr) GTEST_SKIP() << "no /dev/full here";
+  PendingFile file;
+  if (!file.open("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TestRun t;
-  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, f, "ABCDE "), 9);
-  std::fclose(f);
+  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &file, "ABCDE "), 9);
   EXPECT_EQ(t.out.str(), "No space left on device\n");
 }
 
