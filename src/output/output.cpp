@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "app/exitCodes.h"
 #include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
@@ -108,22 +109,20 @@ std::string renderText(std::string_view text, bool zeroOnly) {
   return out;
 }
 
-int printStrBuf(const Settings& s, Console& console, PendingFile* outFile, std::string_view text) {
+int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::string_view text) {
   std::string laid = layoutText(s, text);
   if (s.send.empty()) laid = renderText(laid, false);
-  if (outFile != nullptr) {
+  if (file != nullptr) {
     if (laid.empty()) {
-      outFile->discard();
       console.out << kNothingToShow;
       console.out.flush();
       return kExitOk;
     }
     errno = 0;
-    const bool written = std::fwrite(laid.data(), 1, laid.size(), outFile->stream()) == laid.size();
-    if (!written || !outFile->commit()) {
-      const std::string error = systemError();
-      outFile->discard();
-      console.out << error << "\n";
+    file->write(laid.data(), static_cast<std::streamsize>(laid.size()));
+    file->flush();
+    if (!file->good()) {
+      console.out << systemError() << "\n";
       console.out.flush();
       return kExitWrite;
     }
@@ -138,6 +137,7 @@ int printStrBuf(const Settings& s, Console& console, PendingFile* outFile, std::
   console.out.flush();
   if (console.out) return kExitOk;
   const int error = errno != 0 ? errno : EIO;
+  // The reader of a pipe took what it wanted and closed it.
   if (error == EPIPE) return kExitOk;
   console.err << std::strerror(error) << "\n";
   console.err.flush();

@@ -2,12 +2,12 @@
 // rendering, and writing to the screen or the output file.
 #pragma once
 
-#include <cstdio>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
-#include "app/run.h"
-#include "util/pendingFile.h"
+#include "app/console.h"
+#include "app/settings.h"
 
 namespace kc {
 
@@ -30,13 +30,11 @@ std::string layoutText(const Settings& s, std::string_view text);
 // With zeroOnly set, only "0" becomes "Ø".
 std::string renderText(std::string_view text, bool zeroOnly);
 
-// Lays out, renders and writes the practice text to the output file, which
-// is then committed (renamed over its target once the whole text is in it),
-// or to standard output when there is none. An empty text leaves the output
-// file's target untouched. Returns the exit code: 0, or 9 when the text
-// could not be written, with the system's text on standard output for the
-// file and on standard error for the screen. A closed pipe on standard
-// output is no failure: the reader took what it wanted.
-int printStrBuf(const Settings& s, Console& console, PendingFile* outFile, std::string_view text);
+// Lays out, renders and writes the practice text to the output file's
+// stream, or to standard output when there is none. Returns the exit code:
+// 0, or 9 when the text could not be written, with the system's text on
+// standard output for the file and on standard error for the screen. A
+// closed pipe on standard output is no failure: its reader had enough.
+int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::string_view text);
 
 }  // namespace kc

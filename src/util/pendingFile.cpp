@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 
 namespace kc {
@@ -18,8 +17,8 @@ namespace {
 // Signals after which a temporary file would otherwise be left behind.
 constexpr std::array kCleanupSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
 
-// The temporary files of the run, for the signal handler. Pointers into
-// strings that do not change while they are registered; lock-free atomics
+// The temporary files of the run, for the signal handler: pointers into
+// strings that do not change while they are registered. Lock-free atomics
 // are safe to read in a handler.
 constexpr size_t kSlots = 8;
 std::array<std::atomic<const char*>, kSlots> pendingPaths{};
@@ -29,8 +28,8 @@ extern "C" void removePendingAndDie(int number) {
     const char* name = path.load();
     if (name != nullptr) ::unlink(name);
   }
-  // The signal is blocked while its handler runs; once restored to its
-  // default it ends the process as it would have without us.
+  // The signal is blocked while its handler runs; back at its default it
+  // then ends the process as it would have without us.
   ::signal(number, SIG_DFL);
   ::raise(number);
 }
@@ -43,7 +42,7 @@ void installHandlers() {
     struct sigaction previous {};
     if (::sigaction(number, nullptr, &previous) != 0) continue;
     // A signal the caller ignores (nohup, a background job) stays ignored,
-    // and so does one whose handler is someone else's.
+    // and one with a handler of someone else's keeps it.
     if (previous.sa_handler != SIG_DFL) continue;
     struct sigaction action {};
     action.sa_handler = removePendingAndDie;
@@ -53,8 +52,8 @@ void installHandlers() {
   }
 }
 
-// Blocks the cleanup signals while a temporary file is made or renamed, so
-// that none lands between the file system change and its registration.
+// Blocks the cleanup signals while a temporary file is made, renamed or
+// removed, so that none lands between the change and its registration.
 class SignalsHeld {
  public:
   SignalsHeld() {
@@ -84,6 +83,11 @@ int registerPath(const std::string& path) {
   return -1;
 }
 
+void unregisterPath(int& slot) {
+  if (slot >= 0) pendingPaths[static_cast<size_t>(slot)].store(nullptr);
+  slot = -1;
+}
+
 // The file a name finally leads to: a link is followed, so that the link
 // stays and the file behind it is replaced.
 std::string finalName(const std::string& name) {
@@ -103,16 +107,33 @@ mode_t newFileMode() {
 
 PendingFile::~PendingFile() { discard(); }
 
+PendingFile::PendingFile(PendingFile&& other) noexcept {
+  // The handler must never see a name in the middle of its move.
+  SignalsHeld held;
+  target_ = std::move(other.target_);
+  temp_ = std::move(other.temp_);
+  direct_ = std::move(other.direct_);
+  mode_ = other.mode_;
+  owner_ = other.owner_;
+  group_ = other.group_;
+  keepOwner_ = other.keepOwner_;
+  slot_ = other.slot_;
+  other.temp_.clear();
+  other.slot_ = -1;
+  if (slot_ >= 0) pendingPaths[static_cast<size_t>(slot_)].store(temp_.c_str());
+}
+
 bool PendingFile::open(const std::string& target) {
   discard();
+  direct_.clear();
   target_ = finalName(target);
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
-    // A device, pipe or terminal is written to as it stands; renaming a
-    // file over it would replace the device itself.
-    file_ = std::fopen(target_.c_str(), "w");
-    return file_ != nullptr;
+    // A device, pipe or terminal: renaming a file over it would replace the
+    // device itself.
+    direct_ = target_;
+    return true;
   }
   mode_ = exists ? st.st_mode & 07777 : newFileMode();
   keepOwner_ = exists;
@@ -126,74 +147,52 @@ bool PendingFile::open(const std::string& target) {
   SignalsHeld held;
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  file_ = ::fdopen(fd, "w");
-  if (file_ == nullptr) {
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    errno = saved;
-    return false;
-  }
+  ::close(fd);
   temp_ = std::move(temp);
   slot_ = registerPath(temp_);
   return true;
 }
 
 bool PendingFile::commit() {
-  if (file_ == nullptr) {
-    errno = EBADF;
+  if (!direct_.empty()) return true;
+  if (temp_.empty()) {
+    errno = ENOENT;
     return false;
   }
-  if (temp_.empty()) {
-    // Written directly: all that is left is to see that the data went out.
-    const bool flushed = std::fflush(file_) == 0;
-    const int saved = errno;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!flushed) errno = saved;
-    return flushed && closed;
-  }
-  const int fd = ::fileno(file_);
-  bool ok = std::fflush(file_) == 0 && ::fchmod(fd, mode_) == 0;
-  // Where the owner of an overwritten file can be kept (root, or a group
-  // of one's own), it is; elsewhere the file becomes the writer's, as a new
+  bool ok = ::chmod(temp_.c_str(), mode_) == 0;
+  // Where the owner of an overwritten file can be kept (root, or a group of
+  // one's own) it is; elsewhere the file becomes the writer's, as a new
   // file would.
-  if (ok && keepOwner_ && ::fchown(fd, owner_, group_) != 0) {
+  if (ok && keepOwner_ && ::chown(temp_.c_str(), owner_, group_) != 0) {
   }
   // On the disk before the rename, so that a crash leaves the old text or
   // the new one, never an empty file under the target's name.
-  if (ok) ok = ::fsync(fd) == 0;
-  int saved = errno;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (ok && !closed) saved = errno;
-  ok = ok && closed;
+  if (ok) {
+    const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    const int saved = errno;
+    if (fd >= 0) ::close(fd);
+    errno = saved;
+  }
   if (ok) {
     SignalsHeld held;
     ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
-    saved = errno;
     if (ok) {
-      if (slot_ >= 0) pendingPaths[static_cast<size_t>(slot_)].store(nullptr);
-      slot_ = -1;
+      unregisterPath(slot_);
       temp_.clear();
     }
   }
   discard();
-  errno = saved;
   return ok;
 }
 
 void PendingFile::discard() {
+  if (temp_.empty()) return;
   const int saved = errno;
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
-  if (!temp_.empty()) {
-    SignalsHeld held;
-    ::unlink(temp_.c_str());
-    if (slot_ >= 0) pendingPaths[static_cast<size_t>(slot_)].store(nullptr);
-    slot_ = -1;
-    temp_.clear();
-  }
+  SignalsHeld held;
+  ::unlink(temp_.c_str());
+  unregisterPath(slot_);
+  temp_.clear();
   errno = saved;
 }
 

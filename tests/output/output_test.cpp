@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <fstream>
 
 #include "output/output.h"
-#include "support/child.h"
 #include "support/testRun.h"
 
 namespace kc {
@@ -72,37 +71,30 @@ TEST(PrintStrBuf, SendKeepsCodesInTheFileButNotOnScreen) {
   t.run.settings.send = "1";
   EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, nullptr, "{0"), 0);
   EXPECT_EQ(t.out.str(), "{Ø\n");
-  PendingFile file;
-  ASSERT_TRUE(file.open(dir.file("out")));
-  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &file, "{0"), 0);
+  std::ofstream f(dir.file("out"));
+  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &f, "{0"), 0);
+  f.close();
   EXPECT_EQ(dir.read("out"), "{0");
 }
 
-// An empty text used to leave the output file emptied; now there is
-// nothing to keep and the file stays as it was, or is never made.
 TEST(PrintStrBuf, EmptyTextForAFileIsReported) {
   TempDir dir;
-  dir.write("old", "KMKMK ");
-  for (const char* name : {"old", "new"}) {
-    SCOPED_TRACE(name);
-    TestRun t;
-    PendingFile file;
-    ASSERT_TRUE(file.open(dir.file(name)));
-    EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &file, ""), 0);
-    EXPECT_EQ(t.out.str(), kNothingToShow);
-  }
-  EXPECT_EQ(testing::folderNames(dir.path()), std::vector<std::string>{"old"});
-  EXPECT_EQ(dir.read("old"), "KMKMK ");
+  TestRun t;
+  std::ofstream f(dir.file("out"));
+  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &f, ""), 0);
+  f.close();
+  EXPECT_EQ(t.out.str(), kNothingToShow);
+  EXPECT_EQ(dir.read("out"), "");
   TestRun screen;
   EXPECT_EQ(printStrBuf(screen.run.settings, screen.run.console, nullptr, ""), 0);
   EXPECT_EQ(screen.out.str(), "\n");
 }
 
 TEST(PrintStrBuf, FullDeviceIsAFailedWrite) {
-  PendingFile file;
-  if (!file.open("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::ofstream f("/dev/full");
+  if (!f.is_open()) GTEST_SKIP() << "no /dev/full here";
   TestRun t;
-  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &file, "ABCDE "), 9);
+  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &f, "ABCDE "), 9);
   EXPECT_EQ(t.out.str(), "No space left on device\n");
 }
 

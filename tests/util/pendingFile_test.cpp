@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "support/child.h"
 #include "support/testRun.h"
@@ -21,8 +22,12 @@ using testing::TempDir;
 
 const std::string kOld = "yesterday's practice\n";
 
-bool writeText(PendingFile& file, const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), file.stream()) == text.size();
+// Writes as a caller does: its own stream on path(), closed before commit.
+bool writeText(const PendingFile& file, const std::string& text) {
+  std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return !out.fail();
 }
 
 mode_t modeOf(const std::string& path) {
@@ -68,7 +73,6 @@ TEST(PendingFile, DiscardLeavesEverythingAsItWas) {
       PendingFile file;
       ASSERT_TRUE(file.open(dir.file("o.txt")));
       ASSERT_TRUE(writeText(file, "half a text"));
-      std::fflush(file.stream());
       if (row.explicitDiscard) file.discard();
     }
     EXPECT_EQ(folderNames(dir.path()), before);
@@ -97,23 +101,20 @@ TEST(PendingFile, OpenFailuresNameTheSystemsReason) {
     errno = 0;
     EXPECT_FALSE(file.open(row.target));
     EXPECT_EQ(errno, row.error);
-    EXPECT_EQ(file.stream(), nullptr);
+    EXPECT_EQ(file.path(), "");
   }
   EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"f.txt"});
 }
 
 TEST(PendingFile, DeviceIsWrittenAsItStands) {
-  PendingFile file;
-  ASSERT_TRUE(file.open("/dev/null"));
-  ASSERT_TRUE(writeText(file, "KMKMK "));
-  EXPECT_TRUE(file.commit());
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
-  PendingFile full;
-  ASSERT_TRUE(full.open("/dev/full"));
-  writeText(full, "KMKMK ");
-  errno = 0;
-  EXPECT_FALSE(full.commit());
-  EXPECT_EQ(errno, ENOSPC);
+  for (const char* device : {"/dev/null", "/dev/full"}) {
+    SCOPED_TRACE(device);
+    PendingFile file;
+    ASSERT_TRUE(file.open(device));
+    EXPECT_EQ(file.path(), device);
+    EXPECT_TRUE(file.commit());
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
+  }
 }
 
 // A signal in the middle of writing: the process ends by that signal, the
@@ -127,8 +128,9 @@ TEST(PendingFile, SignalMidWriteRemovesTheTemporaryFile) {
     if (pid == 0) {
       PendingFile file;
       if (!file.open(dir.file("o.txt"))) ::_exit(100);
-      writeText(file, std::string(100000, 'K'));
-      std::fflush(file.stream());
+      std::ofstream out(file.path(), std::ios::binary);
+      out << std::string(100000, 'K');
+      out.flush();
       if (folderNames(dir.path()).size() != 2) ::_exit(101);
       ::kill(::getpid(), number);
       ::_exit(102);

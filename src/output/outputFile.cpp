@@ -1,0 +1,87 @@
+#include "output/outputFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "app/exitCodes.h"
+#include "lessons/lessonChars.h"
+#include "util/files.h"
+
+namespace kc {
+
+namespace {
+
+void checkOutputTarget(const Settings& s, Console& console) {
+  const std::pair<const char*, const std::string*> inputs[] = {
+      {"inFile", &s.inFile},
+      {"textFile", &s.textFile},
+      {"prosignFile", &s.prosignFile},
+      {"optFile", &s.optFile},
+  };
+  for (const auto& [name, value] : inputs) {
+    if (!value->empty() && sameFile(s.outFile, *value))
+      fail(console, kExitFailure,
+           fillIn("\nError: -outFile can't equal -%s, or the input file would be over written.\n",
+                  {name}));
+  }
+  if (sameFile(s.outFile, std::string(kLessonFileName)))
+    fail(console, kExitFailure,
+         "\nError: -outFile can't equal lessonChars.txt, or the input file would be over "
+         "written.\n");
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const Settings& s, Console& console) {
+  const std::string& name = s.outFile;
+  checkOutputTarget(s, console);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) {
+    // Offering to overwrite a folder would only end in a failed write after
+    // the user said yes.
+    if (S_ISDIR(st.st_mode))
+      fail(console, kExitWrite, fillIn("\nError: -outFile <%s> is a folder, not a file.\n", {name}));
+    console.out << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ", {name});
+    if (readWord(console) != "y") fail(console, kExitOk, "\nNo change.\n");
+  }
+  errno = 0;
+  if (!pending_.open(name)) fail(console, kExitWrite, systemError() + "\n");
+  errno = 0;
+  file_.open(pending_.path(), std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!file_.is_open()) {
+    const std::string error = systemError();
+    pending_.discard();
+    fail(console, kExitWrite, error + "\n");
+  }
+  console.out << "\nWriting file: " << name << "\n";
+  // Shown now: a long run writes its text only at the end.
+  console.out.flush();
+}
+
+int OutputFile::commit(Console& console) {
+  if (!file_.good()) {
+    file_.close();
+    pending_.discard();
+    return kExitWrite;
+  }
+  // An empty practice text (reported by printStrBuf) is nothing to keep.
+  const bool empty = file_.tellp() == std::streampos(0);
+  errno = 0;
+  file_.close();
+  if (!file_.fail() && empty) {
+    pending_.discard();
+    return kExitOk;
+  }
+  if (file_.fail() || !pending_.commit()) {
+    const std::string error = systemError();
+    pending_.discard();
+    console.out << error << "\n";
+    console.out.flush();
+    return kExitWrite;
+  }
+  return kExitOk;
+}
+
+}  // namespace kc
