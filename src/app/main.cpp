@@ -1,4 +1,7 @@
 // keyclacker: practice text for learning Morse code.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,7 +10,25 @@
 #include "app/run.h"
 #include "util/random.h"
 
+namespace {
+
+// A descriptor among 0, 1 and 2 that the caller closed would be handed to
+// the next file opened, and the output file would then collect prompts and
+// messages. Each closed one is held by /dev/null, opened for reading only:
+// input ends at once and a write still fails as it would on the closed
+// descriptor, so a practice text that cannot reach the screen is reported.
+void holdStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free descriptor, which is this one.
+    if (::open("/dev/null", O_RDONLY) != fd) return;
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  holdStandardDescriptors();
   std::ios::sync_with_stdio(false);
   kc::Run run({std::cout, std::cerr, std::cin}, kc::clockSeed(), kc::deviceSeed(),
               kc::deviceSeed());

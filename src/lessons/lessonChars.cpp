@@ -1,5 +1,6 @@
 #include "lessons/lessonChars.h"
 
+#include <fstream>
 #include <utility>
 
 #include "options/optionValues.h"
@@ -30,6 +31,23 @@ const Replacer& cleanUp() {
   return r;
 }
 
+enum class LessonFile { kMissing, kRead, kTooLarge };
+
+// Reads the file up to one byte past the limit, so that an endless source
+// costs no more than the limit.
+LessonFile readLessonFile(const std::string& name, std::string& content) {
+  std::ifstream in;
+  std::string error;
+  if (!openInput(name, in, error)) return LessonFile::kMissing;
+  content.clear();
+  char piece[4096];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    content.append(piece, static_cast<size_t>(in.gcount()));
+    if (content.size() > kMaxLessonFileBytes) return LessonFile::kTooLarge;
+  }
+  return in.bad() ? LessonFile::kMissing : LessonFile::kRead;
+}
+
 [[noreturn]] void lessonError(Run& run, std::string_view message) {
   fail(run, kExitFailure, std::string(message) + "\n");
 }
@@ -51,10 +69,14 @@ void readLessonCharFile(Run& run) {
   std::string content;
   bool fromFile = false;
   if (s.send.empty()) {
-    // A file that cannot be read, for any reason (a folder of that name
-    // included), counts as missing.
-    std::string error;
-    fromFile = readWholeFile(std::string(kLessonFileName), content, error);
+    // A folder named like the file cannot be read and counts as missing.
+    const LessonFile file = readLessonFile(std::string(kLessonFileName), content);
+    if (file == LessonFile::kTooLarge)
+      fail(run, kExitFailure,
+           fillIn("Error: lessonChars.txt is larger than %d bytes, too large for a lesson "
+                  "order.\n",
+                  {std::to_string(kMaxLessonFileBytes)}));
+    fromFile = file == LessonFile::kRead;
     if (!fromFile) {
       run.console.out << "\nUsing internal koch lesson order: " << kBuiltInLessonOrder << "\n\n";
     }

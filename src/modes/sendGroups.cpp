@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "modes/codeGroups.h"
+#include "prosigns/prosignCodes.h"
 #include "prosigns/prosignTable.h"
 #include "util/utf8.h"
 
@@ -20,10 +21,10 @@ constexpr std::u32string_view kSendGroups[] = {
     U"=+-ahksv",    U";:'\"",      U"()[]@",
 };
 
-// Items for prosigns typed in the learner's string live in a private-use
-// plane, out of reach of anything the learner can type: two per prosign,
-// its angle and its caret form.
-constexpr char32_t kTypedProsignItem = 0x100000;
+// Items for prosigns typed in the learner's string lie beyond Unicode, out
+// of reach of anything the learner can type: two per prosign, its angle and
+// its caret form.
+constexpr char32_t kTypedProsignItem = kFirstTypedProsignCode;
 
 constexpr std::string_view kTooManyStrings =
     "\n Error: you can only have 1 string to the right of the option <-send=value>.\n";

@@ -25,6 +25,38 @@ constexpr std::string_view kNothingMatched =
     "matchable text.\n\n";
 constexpr std::string_view kSomeText = "ZRVZRV Your input file DID have some text.\n";
 
+// One symbol of a word as the learner hears it: a prosign ("<BT>", "^SK")
+// or a single character.
+struct Symbol {
+  std::string_view text;
+  bool prosign = false;
+};
+
+std::vector<Symbol> symbolsOf(std::string_view text) {
+  std::vector<Symbol> symbols;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 0;
+    if (text[i] == '<' || text[i] == '^') {
+      for (size_t n : {5, 4, 3}) {
+        if (i + n <= text.size() && ckProsign(text.substr(i, n))) {
+          length = n;
+          break;
+        }
+      }
+    }
+    const bool prosign = length > 0;
+    if (!prosign) {
+      length = 1;
+      while (i + length < text.size() &&
+             (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+        ++length;
+    }
+    symbols.push_back({text.substr(i, length), prosign});
+    i += length;
+  }
+  return symbols;
+}
+
 // The ordered branch: the words in file order, filled for mixed mode,
 // prosigns inserted, cut to num.
 std::vector<std::string> orderedWords(Run& run, std::istream& in, const TokenMatcher& matcher) {
@@ -210,25 +242,7 @@ std::optional<std::string> scrambleIt(Shuffler& shuffler, std::string_view text)
   // A prosign moves as one piece: torn apart ("K<S>", ">TB<") it is text
   // that no tutor can key.
   std::vector<std::string> reference;
-  for (size_t i = 0; i < text.size();) {
-    size_t length = 0;
-    if (text[i] == '<' || text[i] == '^') {
-      for (size_t n : {5, 4, 3}) {
-        if (i + n <= text.size() && ckProsign(text.substr(i, n))) {
-          length = n;
-          break;
-        }
-      }
-    }
-    if (length == 0) {
-      length = 1;
-      while (i + length < text.size() &&
-             (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
-        ++length;
-    }
-    reference.emplace_back(text.substr(i, length));
-    i += length;
-  }
+  for (const Symbol& symbol : symbolsOf(text)) reference.emplace_back(symbol.text);
   std::vector<std::string> work = reference;
   for (int attempt = 0; attempt < 4; ++attempt) {
     shuffler.reseedFromClock();
@@ -248,15 +262,26 @@ std::string prepWord(Run& run, std::string_view word, size_t position, Pool& poo
   if (s.random && (s.sufLenMin > 0 || s.preLenMin > 0)) choice = run.rng.rand(4);
   std::string w(word);
   if (!s.must.empty()) {
-    // Positions are characters, so a character outside ASCII is replaced
-    // whole, never cut.
-    std::u32string chars = decodeUtf8(w);
+    // Positions count symbols, and a prosign is never one of them: cut
+    // ("<BK>", "^KK") it could not be keyed, and a word that is a prosign
+    // alone stays whole.
+    const std::vector<Symbol> symbols = symbolsOf(w);
+    std::vector<size_t> open;
+    for (size_t k = 0; k < symbols.size(); ++k)
+      if (!symbols[k].prosign) open.push_back(k);
     const std::u32string must = decodeUtf8(s.must);
-    const auto d = static_cast<size_t>(run.rng.rand(static_cast<int64_t>(chars.size())));
+    const auto d = static_cast<size_t>(run.rng.rand(static_cast<int64_t>(open.size())));
     const auto e = static_cast<size_t>(run.rng.rand(static_cast<int64_t>(must.size())));
-    if (!chars.empty()) {
-      chars[d] = must[e];
-      w = encodeUtf8(chars);
+    if (!open.empty()) {
+      std::string shapedWord;
+      for (size_t k = 0; k < symbols.size(); ++k) {
+        if (k == open[d]) {
+          appendUtf8(shapedWord, must[e]);
+        } else {
+          shapedWord += symbols[k].text;
+        }
+      }
+      w = std::move(shapedWord);
     }
   }
   if (s.preLenMin > 0 && (choice == 1 || choice == 3)) w = ixStr(s, run.rng, 'p') + w;

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/options.h"
 #include "util/files.h"
@@ -86,6 +87,53 @@ void applyOptionLine(Run& run, std::string_view line, int64_t lineNumber,
   setOption(run.settings, *row, stripQuotes(text.substr(split + 1)));
 }
 
+// Reads the next line, without its line feed, into line; false at the end
+// of input. A line is gathered in pieces and joined once at its end, so a
+// long line costs about twice its length at the peak rather than the three
+// times of a doubling buffer. Sets nul when the line holds a NUL byte; the
+// reading of that line stops there.
+bool readOptionLine(std::istream& in, std::string& line, bool& nul) {
+  constexpr size_t kPieceBytes = size_t{1} << 16;
+  line.clear();
+  nul = false;
+  std::vector<std::string> pieces;
+  std::streambuf* buffer = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      if (!any) return false;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (c == 0) {
+      nul = true;
+      return true;
+    }
+    if (line.size() == kPieceBytes) {
+      pieces.push_back(std::move(line));
+      line = std::string();
+      line.reserve(kPieceBytes);
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (!pieces.empty()) {
+    size_t total = line.size();
+    for (const std::string& piece : pieces) total += piece.size();
+    std::string whole;
+    whole.reserve(total);
+    for (std::string& piece : pieces) {
+      whole += piece;
+      piece = std::string();
+    }
+    whole += line;
+    line = std::move(whole);
+  }
+  return true;
+}
+
 bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
@@ -145,9 +193,16 @@ void doOptFile(Run& run, std::istream& file) {
   const std::string fileName = run.settings.optFile;
   std::string line;
   bool inBlock = false;
+  bool nul = false;
   int64_t lineNumber = 0;
-  while (std::getline(file, line)) {
+  while (readOptionLine(file, line, nul)) {
     ++lineNumber;
+    // A NUL byte is never part of an option: the file is binary, or
+    // written in UTF-16, and reading on would only turn it into noise.
+    if (nul)
+      fail(run, kExitFailure,
+           fillIn("\nError: options file <%s> is not a text file: line <%d> holds a NUL byte.\n",
+                  {fileName, std::to_string(lineNumber)}));
     if (lineNumber == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string_view text = skipBlanks(line);

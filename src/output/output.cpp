@@ -1,6 +1,7 @@
 #include "output/output.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "app/exitCodes.h"
@@ -130,9 +131,19 @@ int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::st
     return kExitOk;
   }
   if (!s.send.empty()) laid = renderText(laid, true);
+  // A message that failed earlier leaves the stream failed; the text gets a
+  // try of its own, so that errno is about the text.
+  console.out.clear();
+  errno = 0;
   console.out << laid << "\n";
   console.out.flush();
-  return kExitOk;
+  if (console.out) return kExitOk;
+  const int error = errno != 0 ? errno : EIO;
+  // The reader of a pipe took what it wanted and closed it.
+  if (error == EPIPE) return kExitOk;
+  console.err << std::strerror(error) << "\n";
+  console.err.flush();
+  return kExitWrite;
 }
 
 }  // namespace kc

@@ -32,7 +32,9 @@ std::string renderText(std::string_view text, bool zeroOnly);
 
 // Lays out, renders and writes the practice text to the output file's
 // stream, or to standard output when there is none. Returns the exit code:
-// 0, or 9 when the file could not be written (the system's text is printed).
+// 0, or 9 when the text could not be written, with the system's text on
+// standard output for the file and on standard error for the screen. A
+// closed pipe on standard output is no failure: its reader had enough.
 int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::string_view text);
 
 }  // namespace kc

@@ -42,27 +42,47 @@ OutputFile::OutputFile(const Settings& s, Console& console, const std::string& o
   checkOutputTarget(s, console, optionFileRead);
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0) {
+    // Offering to overwrite a folder would only end in a failed write after
+    // the user said yes.
+    if (S_ISDIR(st.st_mode))
+      fail(console, kExitWrite, fillIn("\nError: -outFile <%s> is a folder, not a file.\n", {name}));
     console.out << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ", {name});
     if (readWord(console) != "y") fail(console, kExitOk, "\nNo change.\n");
   }
   errno = 0;
-  file_.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!file_.is_open()) {
+  if (!pending_.open(name)) {
     const std::string error = systemError();
     fail(console, kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
   }
+  errno = 0;
+  file_.open(pending_.path(), std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!file_.is_open()) {
+    const std::string error = systemError();
+    pending_.discard();
+    fail(console, kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
+  }
   console.out << "\nWriting file: " << name << "\n";
+  // Shown now: a long run writes its text only at the end.
+  console.out.flush();
 }
 
 int OutputFile::commit(Console& console) {
   if (!file_.good()) {
     file_.close();
+    pending_.discard();
     return kExitWrite;
   }
+  // An empty practice text (reported by printStrBuf) is nothing to keep.
+  const bool empty = file_.tellp() == std::streampos(0);
   errno = 0;
   file_.close();
-  if (file_.fail()) {
+  if (!file_.fail() && empty) {
+    pending_.discard();
+    return kExitOk;
+  }
+  if (file_.fail() || !pending_.commit()) {
     const std::string error = systemError();
+    pending_.discard();
     console.out << error << "\n" << fileErrorHint("Can't write", name_, error);
     console.out.flush();
     return kExitWrite;

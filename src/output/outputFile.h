@@ -1,7 +1,10 @@
-// The output file: the checks that it overwrites no input, the question
-// before an existing file is replaced, the opening, and the closing whose
-// failure is a failed write too. One place opens and one place commits, so
-// that the file a user keeps is decided in this module alone.
+// The output file: the checks that it overwrites no input and is no
+// folder, the question before an existing file is replaced, the opening,
+// and the commit. The text is written to a temporary file beside the
+// target that replaces it only once the whole text is written and closed:
+// a run that fails or is interrupted leaves the target as it was. One
+// place opens and one place commits, so that the file a user keeps is
+// decided in this module alone.
 #pragma once
 
 #include <fstream>
@@ -10,6 +13,7 @@
 
 #include "app/console.h"
 #include "app/settings.h"
+#include "util/pendingFile.h"
 
 namespace kc {
 
@@ -17,21 +21,25 @@ class OutputFile {
  public:
   // Opens the file named by outFile (which is set) and says so. Ends the
   // run with exit 1 when it names an input file (optionFileRead is the
-  // option file actually read, or empty), with exit 0 ("No change.") when
-  // it exists and the user does not answer "y", with exit 9 and the
-  // system's text when it cannot be opened.
+  // option file actually read, or empty), with exit 9 when it is a folder,
+  // with exit 0 ("No change.") when it exists and the user does not answer
+  // "y", with exit 9 and the system's text when it cannot be opened.
   OutputFile(const Settings& s, Console& console, const std::string& optionFileRead);
 
   // The stream the practice text is written to.
   std::ostream& stream() { return file_; }
 
-  // Closes the file. Returns 0, or 9 when data still buffered could not be
-  // written (the system's text is printed then) or an earlier write failed
-  // (which printStrBuf has reported).
+  // Closes the file and, when a text was written to it, puts it in the
+  // target's place; with no text the target stays as it was. Returns 0, or
+  // 9 when data still buffered could not be written or the file could not
+  // take the target's place (the system's text is printed then) or an
+  // earlier write failed (which printStrBuf has reported); the target is
+  // then unchanged.
   int commit(Console& console);
 
  private:
   std::string name_;
+  PendingFile pending_;
   std::ofstream file_;
 };
 

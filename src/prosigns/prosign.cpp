@@ -1,6 +1,7 @@
 #include "prosigns/prosign.h"
 
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "prosigns/prosignCodes.h"
@@ -13,6 +14,53 @@ namespace kc {
 namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Bytes of a line kept once its first field has begun: the field is a
+// prosign only when it is 5 bytes or shorter, so a longer start already
+// decides that the line is skipped.
+constexpr size_t kHeadBytes = 64;
+
+// Drops the white space at the start of text, as far as whole characters
+// are there to be judged; a character cut at the end of the text waits.
+void dropLeadingSpace(std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t need = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (i + need > text.size()) break;
+    size_t next = i;
+    if (!isSpace(decodeUtf8At(text, next))) break;
+    i = next;
+  }
+  text.erase(0, i);
+}
+
+// Reads the next line of the prosign file (to its line feed or the end of
+// input) and keeps what decides it: the line without its leading white
+// space, cut to kHeadBytes. The reader needs only the first field, so a
+// line of any length costs no more memory than a short one.
+bool readLineHead(std::istream& in, std::string& head) {
+  head.clear();
+  std::streambuf* buffer = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return any;
+    }
+    any = true;
+    if (c == '\n') return true;
+    if (head.size() < kHeadBytes) {
+      head.push_back(static_cast<char>(c));
+      if (head.size() == kHeadBytes) dropLeadingSpace(head);
+      continue;
+    }
+    // The head is full and begins with the field: skip to the line end.
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    return true;
+  }
+}
 
 }  // namespace
 
@@ -44,9 +92,9 @@ void doProSigns(Run& run, std::istream& file) {
   const Settings& s = run.settings;
   const bool ownCodes = s.codeGroups || s.mixedMode > 1 || !s.permute.empty();
   char32_t nextCode = kFirstFileProsignCode;
-  std::string line;
-  while (std::getline(file, line)) {
-    const std::string trimmed = trimSpace(line);
+  std::string head;
+  while (readLineHead(file, head)) {
+    const std::string trimmed = trimSpace(head);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     const std::string field = splitFields(trimmed)[0];
     if (field.size() < 3 || field.size() > 5) continue;

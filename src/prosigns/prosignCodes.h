@@ -22,8 +22,11 @@ std::string prosignText(std::string_view text);
 // True for the characters that stand for a prosign (not the zero).
 bool isProsignCode(char32_t c);
 
-// File prosigns get codes from the private-use plane so that they never
-// equal a character the user can list.
-inline constexpr char32_t kFirstFileProsignCode = 0xF0000;
+// Prosigns read from a file, or typed in a send string, get codes beyond
+// the last Unicode character (U+10FFFF). Decoding never yields such a
+// value, so no character of any input, not even one of the private-use
+// planes, can be taken for a prosign.
+inline constexpr char32_t kFirstFileProsignCode = 0x110000;
+inline constexpr char32_t kFirstTypedProsignCode = 0x120000;
 
 }  // namespace kc

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "output/output.h"
+#include "support/child.h"
 #include "support/testRun.h"
 #include "util/utf8.h"
 
@@ -189,6 +190,16 @@ TEST(Cli, Runs) {
                  "directory (the folder <no/such> does not exist).\n",
        {}, "",
        [](const Outcome&, const TempDir& d) { EXPECT_FALSE(d.exists("no")); }},
+      // A folder was offered for overwriting, and "y" then failed to open it.
+      {"output file is a folder", {"-codeGroups", "-outFile=."}, 9,
+       kNotice + "\nError: -outFile <.> is a folder, not a file.\n", {{"a.txt", sentinel}},
+       "y\n",
+       [&](const Outcome&, const TempDir& d) {
+         EXPECT_EQ(testing::folderNames(d.path()), std::vector<std::string>{"a.txt"});
+       }},
+      {"path under a regular file", {"-codeGroups", "-outFile=f.txt/o.txt"}, 9,
+       kNotice + "Not a directory\n", {{"f.txt", sentinel}}, "y\n",
+       [&](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("f.txt"), sentinel); }},
       {"full device", {"-codeGroups", "-outFile=/dev/full"}, 9,
        kNotice + "\nWarning: file: </dev/full> exists!\n\nEnter \"y\" to overwrite it: \nWriting "
                  "file: /dev/full\nNo space left on device\nCan't write </dev/full>: No space "
@@ -286,6 +297,68 @@ TEST(Cli, Runs) {
       EXPECT_EQ(o.err, *c.err);
     }
     if (c.check) c.check(o, dir);
+  }
+}
+
+// Internal prosign codes used to lie in the private-use planes, so a
+// character from there was written as a file prosign or a send prosign.
+// Now such a character is written as itself, and the prosigns still are.
+TEST(Cli, PrivateUseCharactersStayThemselves) {
+  const std::string first = "\xF3\xB0\x80\x80";   // U+F0000
+  const std::string second = "\xF4\x80\x80\x80";  // U+100000
+  const std::string last = "\xF4\x8F\xBF\xBF";    // U+10FFFF
+  const auto counts = [](const std::string& text, std::vector<std::string> parts) {
+    std::vector<size_t> n;
+    for (const std::string& part : parts) {
+      size_t count = 0;
+      for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+      n.push_back(count);
+    }
+    return n;
+  };
+  const CliCase cases[] = {
+      {"lesson characters beside file prosigns",
+       {"-codeGroups", "-num=4", "-cgLen=1", "-prosignFile=p.txt"}, 0, "",
+       {{"lessonChars.txt", first + second}, {"p.txt", "<SK>\n<AR>\n"}}, "",
+       [&](const Outcome& o, const TempDir&) {
+         EXPECT_EQ(counts(o.out, {first, second, "<SK>", "<AR>"}),
+                   (std::vector<size_t>{1, 1, 1, 1}))
+             << o.out;
+       }},
+      {"must beside file prosigns",
+       {"-codeGroups", "-num=30", "-cgLen=1", "-prosignFile=p.txt", "-must=" + first}, 0, "",
+       {{"lessonChars.txt", "K"}, {"p.txt", "<SK>\n"}}, "",
+       [&](const Outcome& o, const TempDir&) {
+         EXPECT_EQ(counts(o.out, {first, "<SK>"}), (std::vector<size_t>{30, 0})) << o.out;
+       }},
+      {"permutations beside file prosigns",
+       {"-permute=p", "-num=9", "-prosignFile=p.txt"}, 0, "",
+       {{"lessonChars.txt", first + last}, {"p.txt", "<SK>\n"}}, "",
+       [&](const Outcome& o, const TempDir&) {
+         for (const std::string& pair : splitFields(o.out)) {
+           std::string rest = pair;
+           for (const std::string& part : {first, last, std::string("<SK>")})
+             for (size_t at; (at = rest.find(part)) != std::string::npos;) rest.erase(at, part.size());
+           EXPECT_EQ(rest, "") << pair;
+         }
+         EXPECT_EQ(counts(o.out, {first, last, "<SK>"}), (std::vector<size_t>{6, 6, 6})) << o.out;
+       }},
+      {"send string beside typed prosigns",
+       {"-send=0", "-num=4", "-cgLen=1", first + second + "<AR>^SK"}, 0, "", {}, "",
+       [&](const Outcome& o, const TempDir&) {
+         EXPECT_EQ(counts(o.out, {first, second, "<AR>", "^SK"}),
+                   (std::vector<size_t>{1, 1, 1, 1}))
+             << o.out;
+       }},
+  };
+  for (const CliCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const auto& [name, content] : c.files) dir.write(name, content);
+    const Outcome o = runBinary(c.args, dir.path(), c.input);
+    EXPECT_EQ(o.code, c.code) << o.out;
+    c.check(o, dir);
   }
 }
 

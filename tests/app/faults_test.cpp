@@ -5,15 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
+#include "support/child.h"
 #include "support/testRun.h"
 
 namespace kc {
 namespace {
 
 using testing::banner;
+using testing::Child;
 using testing::Outcome;
 using testing::runBinary;
 using testing::TempDir;
@@ -113,6 +117,104 @@ TEST(Faults, ProsignFileUnderARegularFile) {
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, testing::kLessonNotice + "\nNot a directory File name <f.txt/p.txt>.\n");
   EXPECT_EQ(o.err, banner());
+}
+
+// A closed descriptor among 0, 1 and 2 went to the output file, which then
+// collected what was meant for the screen: the "Writing file" line and the
+// review's question, shown while the file is open.
+TEST(Faults, ClosedStandardDescriptorsNeverReachTheOutputFile) {
+  const std::set<int> closedSets[] = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+  for (const std::set<int>& closed : closedSets) {
+    std::string name = "closed";
+    for (int fd : closed) name += " " + std::to_string(fd);
+    SCOPED_TRACE(name);
+    TempDir dir;
+    Child child({.args = {"-review", "-lesson=3:4", "-outFile=o.txt"},
+                 .dir = dir.path(),
+                 .closed = closed});
+    child.send("n\n");
+    EXPECT_EQ(child.wait(), 0);
+    const std::string text = dir.read("o.txt");
+    EXPECT_FALSE(text.empty());
+    // Lessons 3 and 4 are U and R.
+    EXPECT_EQ(text.find_first_not_of("UR \n"), std::string::npos) << text;
+    if (!closed.contains(1)) {
+      EXPECT_EQ(child.out(), testing::kLessonNotice +
+                                 "\nWriting file: o.txt\n\nInclude characters BEFORE lesson: 3 "
+                                 "in summary?\nThey are: KM\n\nEnter \"y\", for yes include "
+                                 "them: \n");
+    }
+    if (!closed.contains(2)) {
+      EXPECT_EQ(child.err(), banner());
+    }
+  }
+}
+
+// Each reader used to hold what it read whole: the prosign file four times
+// its longest line, the option file and lessonChars.txt all of /dev/zero.
+// Under an address-space limit such a run died; now each ends as it should.
+TEST(Faults, ReadersKeepMemorySmallOnHugeAndEndlessInput) {
+  constexpr rlim_t kLimit = rlim_t{160} << 20;
+  {
+    SCOPED_TRACE("prosign file with a 256 MB line");
+    TempDir dir;
+    dir.write("lessonChars.txt", "KM");
+    Child child({.args = {"-codeGroups", "-num=3", "-cgLen=1", "-prosignFile=/dev/stdin"},
+                 .dir = dir.path(),
+                 .addressSpaceLimit = kLimit});
+    const std::string piece(1 << 20, 'x');
+    for (int i = 0; i < 256; ++i) child.send(piece);
+    child.send(" <SK>\n  \t<BT> comment\n");
+    EXPECT_EQ(child.wait(), 0) << child.out();
+    std::string groups = child.out();
+    ASSERT_FALSE(groups.empty());
+    groups.pop_back();
+    // The pool holds K, M and <BT> once each, and all three are drawn.
+    EXPECT_NE(groups.find("<BT>"), std::string::npos) << groups;
+    EXPECT_EQ(groups.size(), 9u) << groups;
+  }
+  {
+    SCOPED_TRACE("option file on /dev/zero");
+    TempDir dir;
+    Child child({.args = {"/dev/zero"}, .dir = dir.path(), .addressSpaceLimit = kLimit});
+    EXPECT_EQ(child.wait(), 1);
+    EXPECT_EQ(child.out(),
+              "\nError: options file </dev/zero> is not a text file: line <1> holds a NUL "
+              "byte.\n");
+  }
+  {
+    SCOPED_TRACE("lessonChars.txt on /dev/zero");
+    TempDir dir;
+    std::filesystem::create_symlink("/dev/zero", dir.file("lessonChars.txt"));
+    Child child({.args = {"-codeGroups"}, .dir = dir.path(), .addressSpaceLimit = kLimit});
+    EXPECT_EQ(child.wait(), 1);
+    EXPECT_EQ(child.out(),
+              "Error: lessonChars.txt is larger than 1048576 bytes, too large for a lesson "
+              "order.\n");
+  }
+}
+
+// The size limit of lessonChars.txt lies exactly at 1 MiB.
+TEST(Faults, LessonFileSizeLimit) {
+  constexpr size_t kLimit = size_t{1} << 20;
+  struct Row {
+    const char* name;
+    size_t size;
+    int code;
+  };
+  const Row rows[] = {
+      {.name = "at the limit", .size = kLimit, .code = 0},
+      {.name = "one byte over", .size = kLimit + 1, .code = 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    std::string content(row.size, ' ');
+    content.replace(0, 2, "KM");
+    dir.write("lessonChars.txt", content);
+    const Outcome o = runBinary({"-codeGroups", "-num=2"}, dir.path());
+    EXPECT_EQ(o.code, row.code) << o.out;
+  }
 }
 
 // Piped into a reader that stops early, the run ends without a message.

@@ -280,6 +280,33 @@ TEST(PrepWordTest, MustReplacesOneWholeCharacter) {
   EXPECT_EQ(seen, (std::set<std::string>{"XT\xC3\x89 ", "\xC3\x89X\xC3\x89 ", "\xC3\x89TX "}));
 }
 
+// -must=K turned the prosign word <BT> into <BK> and ^SK into ^KK. A
+// prosign is one symbol that the must character never replaces or cuts.
+TEST(PrepWordTest, MustNeverCutsAProsign) {
+  Settings s;
+  wordSettings(s);
+  s.must = "K";
+  struct Row {
+    const char* word;
+    std::set<std::string> shapes;
+  };
+  const Row rows[] = {
+      {.word = "<BT>", .shapes = {"<BT> "}},
+      {.word = "^SK", .shapes = {"^SK "}},
+      {.word = "<SOS>", .shapes = {"<SOS> "}},
+      {.word = "<BT>^AR", .shapes = {"<BT>^AR "}},
+      {.word = "CQ<BT>", .shapes = {"KQ<BT> ", "CK<BT> "}},
+      {.word = "^SKA", .shapes = {"^SKK "}},
+      {.word = "<XY>", .shapes = {"KXY> ", "<KY> ", "<XK> ", "<XYK "}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.word);
+    std::set<std::string> seen;
+    for (uint64_t seed = 1; seed <= 80; ++seed) seen.insert(shape(s, row.word, seed));
+    EXPECT_EQ(seen, row.shapes);
+  }
+}
+
 TEST(PrepWordTest, RandomAffixesTakeAllFourForms) {
   Settings s;
   wordSettings(s);

@@ -89,5 +89,49 @@ TEST(DoProSigns, ManyFileProsignsNeverTakeOverBracesOrLongLines) {
   EXPECT_EQ(t.run.prosignCodeOf.count("<BT>"), 1u);
 }
 
+// The reader keeps only the start of a line (a 500 MB line once cost 2 GB);
+// lines of any length must still mean what they meant read whole.
+TEST(DoProSigns, LinesOfAnyLengthKeepTheirMeaning) {
+  std::string wide;  // ideographic spaces, three bytes each
+  for (int i = 0; i < 21; ++i) wide += "\u3000";
+  struct Row {
+    const char* name;
+    std::string file;
+    std::vector<std::string> stored;
+  };
+  const Row rows[] = {
+      {.name = "long white space before the prosign",
+       .file = std::string(100000, ' ') + "<bt>\n",
+       .stored = {"<BT>"}},
+      {.name = "wide spaces across the kept start",
+       .file = wide + wide + "\t^sk x\n",
+       .stored = {"^SK"}},
+      {.name = "wide space ending at the kept start's edge",
+       .file = " " + wide + "<BT>\n",
+       .stored = {"<BT>"}},
+      {.name = "wide space cut by the kept start's edge",
+       .file = "  " + wide + "<BT>\n",
+       .stored = {"<BT>"}},
+      {.name = "long comment after the prosign",
+       .file = "<AR> " + std::string(100000, 'c') + "\n<SK>\n",
+       .stored = {"<AR>", "<SK>"}},
+      {.name = "long field skipped",
+       .file = std::string(100000, 'x') + " <AR>\n<SK>\n",
+       .stored = {"<SK>"}},
+      {.name = "long line after an unsupported prosign is never read",
+       .file = "<QQ> " + std::string(100000, 'c') + "\n<SK>\n",
+       .stored = {}},
+      {.name = "last line without a line feed", .file = std::string(70000, 'x') + "\n<BT>",
+       .stored = {"<BT>"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestRun t;
+    std::istringstream file(row.file);
+    doProSigns(t.run, file);
+    EXPECT_EQ(t.run.prosignWords, row.stored);
+  }
+}
+
 }  // namespace
 }  // namespace kc

@@ -1,0 +1,210 @@
+// The practice text is written whole or not at all: a run that fails, is
+// refused or is interrupted leaves an existing output file exactly as it
+// was and no stray file beside it; a failed write is never reported as
+// success, on standard output as in a file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "support/child.h"
+#include "support/testRun.h"
+
+namespace kc {
+namespace {
+
+using testing::banner;
+using testing::Child;
+using testing::folderNames;
+using testing::Outcome;
+using testing::runBinary;
+using testing::TempDir;
+
+const std::string kSentinel = "yesterday's practice\nKMKMK\n";
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// A full disk, /dev/full and a closed standard output ended with exit 0 and
+// no message, the practice text cut off or gone.
+TEST(OutputFile, FailedWriteToStandardOutputIsReported) {
+  struct Row {
+    const char* name;
+    std::string out;
+    std::set<int> closed;
+    rlim_t fileSizeLimit;
+    std::string error;
+  };
+  const Row rows[] = {
+      {.name = "full device", .out = "/dev/full", .closed = {},
+       .fileSizeLimit = RLIM_INFINITY, .error = "No space left on device\n"},
+      {.name = "closed", .out = "", .closed = {1}, .fileSizeLimit = RLIM_INFINITY,
+       .error = "Bad file descriptor\n"},
+      {.name = "file size limit", .out = "", .closed = {}, .fileSizeLimit = 4096,
+       .error = "File too large\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    Child child({.args = {"-codeGroups", "-num=5000", "-cgLen=50"},
+                 .dir = dir.path(),
+                 .closed = row.closed,
+                 .out = row.out,
+                 .fileSizeLimit = row.fileSizeLimit});
+    EXPECT_EQ(child.wait(), 9);
+    EXPECT_EQ(child.err(), banner() + row.error);
+  }
+}
+
+// "y" to the question emptied the old file before the run could fail on a
+// later check, and a new name was left behind as an empty file.
+TEST(OutputFile, FailedRunKeepsTheOldFileAndLeavesNoFile) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+  };
+  const Row rows[] = {
+      {.name = "missing word file", .args = {"-inFile=typo.txt"}, .code = 1},
+      {.name = "missing prosign file",
+       .args = {"-inFile=w.txt", "-prosignFile=none.txt"},
+       .code = 1},
+      {.name = "bad must", .args = {"-codeGroups", "-must=<XY>"}, .code = 99},
+      {.name = "no word matches", .args = {"-inFile=w.txt", "-inLen=9"}, .code = 0},
+      {.name = "backwards range", .args = {"-inFile=w.txt", "-inList=C-A"}, .code = 7},
+  };
+  for (const Row& row : rows) {
+    for (bool existing : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (existing ? ", existing file" : ", new name"));
+      TempDir dir;
+      dir.write("w.txt", "CAT DOG\n");
+      if (existing) dir.write("keep.txt", kSentinel);
+      const auto before = folderNames(dir.path());
+      std::vector<std::string> args = row.args;
+      args.push_back("-outFile=keep.txt");
+      const Outcome o = runBinary(args, dir.path(), "y\n");
+      EXPECT_EQ(o.code, row.code) << o.out;
+      EXPECT_EQ(folderNames(dir.path()), before);
+      if (existing) {
+        EXPECT_EQ(dir.read("keep.txt"), kSentinel);
+      }
+    }
+  }
+}
+
+// A write that fails part-way (the file-size limit stands for a full disk)
+// left a cut file; a refused answer must leave the file alone as well.
+TEST(OutputFile, FailedWriteKeepsTheOldFile) {
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "existing file" : "new name");
+    TempDir dir;
+    if (existing) dir.write("keep.txt", kSentinel);
+    const auto before = folderNames(dir.path());
+    Child child({.args = {"-codeGroups", "-num=5000", "-cgLen=50", "-outFile=keep.txt"},
+                 .dir = dir.path(),
+                 .fileSizeLimit = 4096});
+    child.send("y\n");
+    EXPECT_EQ(child.wait(), 9);
+    EXPECT_EQ(child.out().substr(child.out().rfind('\n', child.out().size() - 2)),
+              "\nFile too large\n");
+    EXPECT_EQ(folderNames(dir.path()), before);
+    if (existing) {
+      EXPECT_EQ(dir.read("keep.txt"), kSentinel);
+    }
+  }
+}
+
+// Ctrl-C or a kill during a long run left a cut file with nothing to show
+// that it was incomplete.
+TEST(OutputFile, InterruptedRunKeepsTheOldFile) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (bool existing : {true, false}) {
+      SCOPED_TRACE(std::string(strsignal(number)) + (existing ? ", existing file" : ", new name"));
+      TempDir dir;
+      if (existing) dir.write("keep.txt", kSentinel);
+      const auto before = folderNames(dir.path());
+      Child child({.args = {"-codeGroups", "-num=5000", "-cgLen=1000", "-outFile=keep.txt"},
+                   .dir = dir.path()});
+      child.send("y\n");
+      ASSERT_TRUE(child.waitForOutput("Writing file: keep.txt\n"));
+      child.signal(number);
+      const int status = child.wait();
+      EXPECT_EQ(folderNames(dir.path()), before);
+      if (existing) {
+        EXPECT_EQ(dir.read("keep.txt"), kSentinel);
+      }
+      EXPECT_EQ(status, 128 + number);
+    }
+  }
+}
+
+// Two runs writing the same file at once mixed their texts: the later,
+// shorter text over the start of the earlier, longer one.
+TEST(OutputFile, ConcurrentRunsGiveOneCompleteText) {
+  TempDir dir;
+  dir.write("keep.txt", kSentinel);
+  // A review asks its own question after the output file is opened, which
+  // holds both runs with the file open until they are answered.
+  const std::string question = "Enter \"y\", for yes include them: ";
+  Child longer({.args = {"-review", "-lesson=3:12", "-outFile=keep.txt"}, .dir = dir.path()});
+  Child shorter({.args = {"-review", "-lesson=3:4", "-outFile=keep.txt"}, .dir = dir.path()});
+  longer.send("y\n");
+  ASSERT_TRUE(longer.waitForOutput(question));
+  shorter.send("y\n");
+  ASSERT_TRUE(shorter.waitForOutput(question));
+  longer.send("n\n");
+  EXPECT_EQ(longer.wait(), 0);
+  shorter.send("n\n");
+  EXPECT_EQ(shorter.wait(), 0);
+  const std::string text = dir.read("keep.txt");
+  EXPECT_FALSE(text.empty());
+  // Lessons 3 and 4 are U and R: nothing of the longer run may show.
+  EXPECT_EQ(text.find_first_not_of("UR \n"), std::string::npos) << text;
+  EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"keep.txt"});
+}
+
+// A new file gets read and write for everybody less the umask, as before;
+// an existing file keeps its mode, and a link keeps leading to its file.
+TEST(OutputFile, PermissionsAndLinks) {
+  for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    Child child({.args = {"-codeGroups", "-num=2", "-outFile=new.txt"},
+                 .dir = dir.path(),
+                 .umask = mask});
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(modeOf(dir.file("new.txt")), 0666 & ~mask);
+  }
+  {
+    SCOPED_TRACE("existing file keeps its mode");
+    TempDir dir;
+    dir.write("keep.txt", kSentinel);
+    ::chmod(dir.file("keep.txt").c_str(), 0604);
+    const Outcome o = runBinary({"-codeGroups", "-num=2", "-outFile=keep.txt"}, dir.path(), "y\n");
+    EXPECT_EQ(o.code, 0);
+    EXPECT_NE(dir.read("keep.txt"), kSentinel);
+    EXPECT_EQ(modeOf(dir.file("keep.txt")), 0604u);
+  }
+  {
+    SCOPED_TRACE("link to a file in another folder");
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    dir.write("real/keep.txt", kSentinel);
+    std::filesystem::create_symlink("real/keep.txt", dir.file("link.txt"));
+    const Outcome o = runBinary({"-codeGroups", "-num=2", "-lesson=2", "-outFile=link.txt"},
+                                dir.path(), "y\n");
+    EXPECT_EQ(o.code, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.txt")));
+    EXPECT_EQ(dir.read("real/keep.txt").size(), 12u);
+    EXPECT_EQ(folderNames(dir.file("real")), std::vector<std::string>{"keep.txt"});
+  }
+}
+
+}  // namespace
+}  // namespace kc
