@@ -14,13 +14,14 @@ Keyer::Keyer(std::string_view text, const Timing& timing, double frequency, int 
   edge_ = std::min(kEdgeSeconds, timing.dot / 2) * sampleRate;
   half_ = static_cast<int64_t>(std::ceil(edge_ / 2));
   lead_ = half_;
+  tail_ = std::llround(kTailSeconds * sampleRate);
   // A separate walk finds the length first, so that progress can be shown
   // and the schedule is never held in memory.
   KeySchedule walk(text);
   ToneSpan span;
   while (walk.next(span)) {
   }
-  total_ = lead_ + walk.end().sample(timing, sampleRate);
+  total_ = lead_ + walk.end().sample(timing, sampleRate) + tail_;
 
   rise_.resize(static_cast<size_t>(2 * half_ + 1));
   for (int64_t d = -half_; d <= half_; ++d) {

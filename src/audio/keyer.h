@@ -18,6 +18,9 @@ namespace kc {
 inline constexpr double kTonePeak = 0.5;
 // Rise and fall time of each tone, unless the dot is too short for it.
 inline constexpr double kEdgeSeconds = 0.005;
+// Silence after the closing word gap: players and decoders that stop as
+// the sound stops would otherwise cut off the last character.
+inline constexpr double kTailSeconds = 0.5;
 
 class Keyer {
  public:
@@ -35,6 +38,8 @@ class Keyer {
   double edgeSamples() const { return edge_; }
   // Silence before the first edge begins (half an edge, whole samples).
   int64_t leadSamples() const { return lead_; }
+  // Silence after the text as keyed (kTailSeconds).
+  int64_t tailSamples() const { return tail_; }
 
   // Fills the block with the next samples and returns how many; fewer than
   // the block holds only for the last block, 0 when all are rendered.
@@ -50,6 +55,7 @@ class Keyer {
   double edge_;
   int64_t half_;  // samples on each side of an edge's centre
   int64_t lead_;
+  int64_t tail_;
   int64_t total_;
   std::vector<float> rise_;  // envelope at offsets -half_..half_ from key on
   int64_t next_ = 0;

@@ -273,9 +273,11 @@ TEST(Keyer, LengthIsTheTextAsKeyed) {
   const Timing timing = morseTiming(25, 4);
   const std::string text = "CQ <BT> |S250 Ø";
   Keyer keyer(text, timing, kTone, kRate);
-  EXPECT_EQ(keyer.totalSamples(),
-            keyer.leadSamples() + std::llround(keyedSeconds(text, timing) * kRate));
-  EXPECT_EQ(Keyer("", timing, kTone, kRate).totalSamples(), Keyer("", timing, kTone, kRate).leadSamples());
+  EXPECT_EQ(keyer.totalSamples(), keyer.leadSamples() +
+                                      std::llround(keyedSeconds(text, timing) * kRate) +
+                                      std::llround(kTailSeconds * kRate));
+  const Keyer empty("", timing, kTone, kRate);
+  EXPECT_EQ(empty.totalSamples(), empty.leadSamples() + empty.tailSamples());
 }
 
 }  // namespace
