@@ -48,27 +48,59 @@ size_t Keyer::render(std::span<float> block) {
   if (count <= 0) return 0;
   const int64_t first = next_;
   const int64_t stop = first + count;
+  float* const out = block.data();
+  auto at = [&](int64_t n) { return out + (n - first); };
 
-  // The oscillator turns a phasor one step per sample; it restarts from the
-  // exact phase at every block, so rounding cannot build up over a file.
-  const double step = 2 * std::numbers::pi * cyclesPerSample_;
-  const double turn = 2 * std::numbers::pi * std::fmod(cyclesPerSample_ * static_cast<double>(first), 1.0);
-  double re = std::cos(turn), im = std::sin(turn);
-  const double stepRe = std::cos(step), stepIm = std::sin(step);
-
-  float* out = block.data();
-  for (int64_t n = first; n < stop; ++n) {
+  // The envelope first, in runs: silence, full level, and the edges, where
+  // a rise and a fall may meet in a very short element.
+  for (int64_t n = first; n < stop;) {
     while (haveSpan_ && n > off_ + half_) nextSpan();
-    float envelope = 0;
-    if (haveSpan_ && n >= on_ - half_) {
-      const int64_t up = n - on_, down = n - off_;
-      envelope = up > half_ ? 1.0f : rise_[static_cast<size_t>(up + half_)];
-      if (down >= -half_) envelope *= 1.0f - rise_[static_cast<size_t>(down + half_)];
+    if (!haveSpan_) {
+      std::fill(at(n), at(stop), 0.0f);
+      break;
     }
-    *out++ = static_cast<float>(kTonePeak * envelope * im);
-    const double nextRe = re * stepRe - im * stepIm;
-    im = im * stepRe + re * stepIm;
-    re = nextRe;
+    if (n < on_ - half_) {
+      const int64_t end = std::min(stop, on_ - half_);
+      std::fill(at(n), at(end), 0.0f);
+      n = end;
+    } else if (n > on_ + half_ && n < off_ - half_) {
+      const int64_t end = std::min(stop, off_ - half_);
+      std::fill(at(n), at(end), 1.0f);
+      n = end;
+    } else {
+      const int64_t up = n - on_, down = n - off_;
+      float envelope = up > half_ ? 1.0f : rise_[static_cast<size_t>(up + half_)];
+      if (down >= -half_) envelope *= 1.0f - rise_[static_cast<size_t>(down + half_)];
+      *at(n++) = envelope;
+    }
+  }
+
+  // Then the tone: four phasors, each a quarter of the way ahead, turn four
+  // steps at a time (independent chains the compiler can run side by side).
+  // They restart from the exact phase at every block, so rounding cannot
+  // build up over a file.
+  constexpr int kLanes = 4;
+  const double step = 2 * std::numbers::pi * cyclesPerSample_;
+  const double turn =
+      2 * std::numbers::pi * std::fmod(cyclesPerSample_ * static_cast<double>(first), 1.0);
+  double re[kLanes], im[kLanes];
+  for (int k = 0; k < kLanes; ++k) {
+    re[k] = std::cos(turn + k * step);
+    im[k] = std::sin(turn + k * step);
+  }
+  const double stepRe = std::cos(kLanes * step), stepIm = std::sin(kLanes * step);
+  float* const samples = out;
+  int64_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    for (int k = 0; k < kLanes; ++k) {
+      samples[i + k] = static_cast<float>(kTonePeak * samples[i + k] * im[k]);
+      const double nextRe = re[k] * stepRe - im[k] * stepIm;
+      im[k] = im[k] * stepRe + re[k] * stepIm;
+      re[k] = nextRe;
+    }
+  }
+  for (int k = 0; i < count; ++i, ++k) {
+    samples[i] = static_cast<float>(kTonePeak * samples[i] * im[k]);
   }
   next_ = stop;
   return static_cast<size_t>(count);
