@@ -4,14 +4,13 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utf8proc.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <vector>
-
-#include <utf8proc.h>
 
 #include "audio/keyer.h"
 #include "audio/morseCode.h"
@@ -147,8 +146,8 @@ std::string showChar(char32_t c) {
 }
 
 [[noreturn]] void failWrite(const std::string& fileName, std::string_view reason) {
-  throw AudioError{"\nError: writing the audio file <" + fileName + "> failed: " +
-                   std::string(reason) + "\n"};
+  throw AudioError{"\nError: writing the audio file <" + fileName +
+                   "> failed: " + std::string(reason) + "\n"};
 }
 
 std::string sndfileReason(SNDFILE* file) {

@@ -26,7 +26,8 @@ std::vector<float> render(std::string_view text, const Timing& timing, double to
   Keyer keyer(text, timing, tone, kRate);
   std::vector<float> samples;
   std::vector<float> block(blockSize);
-  while (const size_t n = keyer.render(block)) samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+  while (const size_t n = keyer.render(block))
+    samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
   EXPECT_EQ(static_cast<int64_t>(samples.size()), keyer.totalSamples());
   return samples;
 }
@@ -35,6 +36,11 @@ std::vector<float> render(std::string_view text, const Timing& timing, double to
 // envelope is exact to the sample (see quarterRateMarks).
 std::vector<Mark> exactMarks(std::string_view text, const Timing& timing) {
   return testing::quarterRateMarks(render(text, timing, kRate / 4.0));
+}
+
+// Samples of silence before mark i.
+double gapBefore(const std::vector<Mark>& marks, size_t i) {
+  return static_cast<double>(marks[i].start - marks[i - 1].end);
 }
 
 std::string decode(std::string_view text, const Timing& timing) {
@@ -80,7 +86,7 @@ TEST(Keyer, ElementAndGapLengthsInSamples) {
         ADD_FAILURE() << "mark " << i << " is " << length << " samples; dot " << dot;
       }
       if (i == 0) continue;
-      const double gap = static_cast<double>(marks[i].start - marks[i - 1].end);
+      const double gap = gapBefore(marks, i);
       if (near(gap, dot)) {
         gapKinds.push_back(1);
       } else if (near(gap, 3 * unit)) {
@@ -113,7 +119,8 @@ TEST(Keyer, LongFilesDoNotDrift) {
   ASSERT_EQ(marks.size(), 14u * words);
   for (int k : {0, 1, 10, 99, words - 1}) {
     SCOPED_TRACE(k);
-    EXPECT_NEAR(static_cast<double>(marks[14 * k].start), lead + std::llround(k * 1.5 * kRate), 1);
+    EXPECT_NEAR(static_cast<double>(marks[14 * k].start),
+                static_cast<double>(lead + std::llround(k * 1.5 * kRate)), 1);
   }
 }
 
@@ -125,20 +132,20 @@ TEST(Keyer, ProsignsHaveNoGapBetweenTheirLetters) {
     const std::vector<Mark> marks = exactMarks(text, timing);
     ASSERT_EQ(marks.size(), 6u);  // ...-.-
     for (size_t i = 1; i < marks.size(); ++i) {
-      EXPECT_NEAR(marks[i].start - marks[i - 1].end, dot, 2) << "gap " << i;
+      EXPECT_NEAR(gapBefore(marks, i), dot, 2) << "gap " << i;
     }
   }
   // The same letters as two characters have a stretched character gap.
   const std::vector<Mark> letters = exactMarks("SK", timing);
   ASSERT_EQ(letters.size(), 6u);
-  EXPECT_NEAR(letters[3].start - letters[2].end, 3 * unit, 2);
+  EXPECT_NEAR(gapBefore(letters, 3), 3 * unit, 2);
 }
 
 TEST(Keyer, PausesAddTheirSilence) {
   const Timing timing = morseTiming(20, 20);
   const std::vector<Mark> marks = exactMarks("E |S250 E", timing);
   ASSERT_EQ(marks.size(), 2u);
-  EXPECT_NEAR(marks[1].start - marks[0].end, 7 * timing.spacing * kRate + 0.25 * kRate, 2);
+  EXPECT_NEAR(gapBefore(marks, 1), 7 * timing.spacing * kRate + 0.25 * kRate, 2);
 }
 
 TEST(Keyer, DecoderReadsBackTheText) {
@@ -209,7 +216,8 @@ TEST(Keyer, EdgesAreShapedWithoutClicks) {
     const double quarter = kRate / 4.0;
     const std::vector<float> samples = render("EEEEE", timing, quarter);
     std::vector<double> envelope;
-    for (size_t n = 1; n < samples.size(); n += 2) envelope.push_back(std::abs(samples[n]) / kTonePeak);
+    for (size_t n = 1; n < samples.size(); n += 2)
+      envelope.push_back(std::abs(samples[n]) / kTonePeak);
     const auto firstAt = [&](double level) {
       return std::find_if(envelope.begin(), envelope.end(), [&](double e) { return e >= level; }) -
              envelope.begin();
@@ -220,8 +228,9 @@ TEST(Keyer, EdgesAreShapedWithoutClicks) {
     const auto top = firstAt(0.9999);
     ASSERT_LT(top, static_cast<std::ptrdiff_t>(envelope.size()));
     EXPECT_TRUE(std::is_sorted(envelope.begin(), envelope.begin() + top));
-    const auto flat = std::find_if(envelope.begin() + top, envelope.end(),
-                                   [](double e) { return e < 0.9999; }) - (envelope.begin() + top);
+    const auto flat =
+        std::find_if(envelope.begin() + top, envelope.end(), [](double e) { return e < 0.9999; }) -
+        (envelope.begin() + top);
     EXPECT_GE(flat * 2, std::llround(timing.dot * kRate / 3)) << "flat top in samples";
   }
 
@@ -230,9 +239,11 @@ TEST(Keyer, EdgesAreShapedWithoutClicks) {
   const Timing timing = morseTiming(20, 20);
   const std::vector<float> samples = render("PARIS <SK> 5", timing);
   const double edge = 0.005 * kRate;
-  const double bound = kTonePeak * (2 * std::numbers::pi * kTone / kRate + std::numbers::pi / (2 * edge)) * 1.01;
+  const double bound =
+      kTonePeak * (2 * std::numbers::pi * kTone / kRate + std::numbers::pi / (2 * edge)) * 1.01;
   double largest = 0;
-  for (size_t n = 1; n < samples.size(); ++n) largest = std::max<double>(largest, std::abs(samples[n] - samples[n - 1]));
+  for (size_t n = 1; n < samples.size(); ++n)
+    largest = std::max<double>(largest, std::abs(samples[n] - samples[n - 1]));
   EXPECT_LE(largest, bound);
   EXPECT_EQ(samples.front(), 0.0f);
   EXPECT_EQ(samples.back(), 0.0f);
@@ -251,7 +262,8 @@ TEST(Keyer, SteadyLevelNoOffsetNoClipping) {
     const float top = *std::max_element(envelope.begin() + mark.start, envelope.begin() + mark.end);
     EXPECT_NEAR(top, kTonePeak, kTonePeak * 0.01) << "mark at " << mark.start;
   }
-  const double mean = std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
+  const double mean =
+      std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
   EXPECT_LT(std::abs(mean), kTonePeak * 1e-4);
 }
 
@@ -264,7 +276,8 @@ TEST(Keyer, BlocksJoinSeamlessly) {
     const std::vector<float> blocks = render(text, timing, kTone, blockSize);
     ASSERT_EQ(blocks.size(), whole.size());
     double largest = 0;
-    for (size_t n = 0; n < whole.size(); ++n) largest = std::max<double>(largest, std::abs(blocks[n] - whole[n]));
+    for (size_t n = 0; n < whole.size(); ++n)
+      largest = std::max<double>(largest, std::abs(blocks[n] - whole[n]));
     EXPECT_LT(largest, 1e-6);
   }
 }

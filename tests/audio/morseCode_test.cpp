@@ -96,8 +96,8 @@ TEST(MorseCode, ItemsKnowTheirPlaceInTheText) {
   KeyItem item;
   std::vector<std::pair<size_t, size_t>> ranges;
   while (reader.next(item)) ranges.emplace_back(item.begin, item.end);
-  const std::vector<std::pair<size_t, size_t>> expected = {
-      {0, 1}, {1, 2}, {2, 3}, {3, 7}, {7, 9}, {9, 14}};
+  const std::vector<std::pair<size_t, size_t>> expected = {{0, 1}, {1, 2}, {2, 3},
+                                                           {3, 7}, {7, 9}, {9, 14}};
   EXPECT_EQ(ranges, expected);
 }
 

@@ -48,11 +48,31 @@ TEST(SoundFile, EachFormatOpensBackAndCarriesTheText) {
     int64_t slack;  // frames a lossy encoder may add or drop at the ends
   };
   const Case cases[] = {
-      {.name = "x.wav", .major = SF_FORMAT_WAV, .minor = SF_FORMAT_PCM_16, .sampleRate = 22050, .slack = 0},
-      {.name = "x.flac", .major = SF_FORMAT_FLAC, .minor = SF_FORMAT_PCM_16, .sampleRate = 22050, .slack = 0},
-      {.name = "x.ogg", .major = SF_FORMAT_OGG, .minor = SF_FORMAT_VORBIS, .sampleRate = 22050, .slack = 0},
-      {.name = "x.opus", .major = SF_FORMAT_OGG, .minor = SF_FORMAT_OPUS, .sampleRate = 24000, .slack = 0},
-      {.name = "X.MP3", .major = SF_FORMAT_MPEG, .minor = SF_FORMAT_MPEG_LAYER_III, .sampleRate = 8000, .slack = 2400},
+      {.name = "x.wav",
+       .major = SF_FORMAT_WAV,
+       .minor = SF_FORMAT_PCM_16,
+       .sampleRate = 22050,
+       .slack = 0},
+      {.name = "x.flac",
+       .major = SF_FORMAT_FLAC,
+       .minor = SF_FORMAT_PCM_16,
+       .sampleRate = 22050,
+       .slack = 0},
+      {.name = "x.ogg",
+       .major = SF_FORMAT_OGG,
+       .minor = SF_FORMAT_VORBIS,
+       .sampleRate = 22050,
+       .slack = 0},
+      {.name = "x.opus",
+       .major = SF_FORMAT_OGG,
+       .minor = SF_FORMAT_OPUS,
+       .sampleRate = 24000,
+       .slack = 0},
+      {.name = "X.MP3",
+       .major = SF_FORMAT_MPEG,
+       .minor = SF_FORMAT_MPEG_LAYER_III,
+       .sampleRate = 8000,
+       .slack = 2400},
   };
   AudioSettings settings;
   settings.wpm = 25;
@@ -74,7 +94,8 @@ TEST(SoundFile, EachFormatOpensBackAndCarriesTheText) {
     EXPECT_EQ(info.samplerate, c.sampleRate);
     EXPECT_EQ(info.channels, 1);
     const int64_t frames = Keyer(kText, timing, settings.frequency, c.sampleRate).totalSamples();
-    EXPECT_NEAR(static_cast<double>(info.frames), static_cast<double>(frames), static_cast<double>(c.slack));
+    EXPECT_NEAR(static_cast<double>(info.frames), static_cast<double>(frames),
+                static_cast<double>(c.slack));
 
     int rate = 0;
     const std::vector<float> samples = testing::readSoundFile(dir.file(c.name), rate);
@@ -179,8 +200,8 @@ TEST(SoundFile, FailedWriteLeavesTheOldFile) {
   });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(reportDir.read("message"),
-            "\nError: writing the audio file <" + dir.file("lesson.wav") + "> failed: File too large.\n");
+  EXPECT_EQ(reportDir.read("message"), "\nError: writing the audio file <" +
+                                           dir.file("lesson.wav") + "> failed: File too large.\n");
   EXPECT_EQ(listing(dir), std::set<std::string>{"lesson.wav"});
   EXPECT_EQ(dir.read("lesson.wav"), "old bytes");
 }
