@@ -9,8 +9,6 @@ bin="$1"
 runs="${2:-3}"
 [ -x "$bin" ] || { echo "usage: $0 path/to/keyclacker [runs]"; exit 1; }
 bin="$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")"
-render="$(dirname "$bin")/keyclacker_audio_render"
-[ -x "$render" ] || { echo "missing $render (make bench builds it)"; exit 1; }
 command -v ebook2cw >/dev/null 2>&1 || { echo "ebook2cw is not installed (make deps)"; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed (apt-get install time)"; exit 1; }
 
@@ -24,18 +22,11 @@ cd "$work"
 # ebook2cw keeps a configuration folder in $HOME; give it one of its own.
 export HOME="$work"
 
-# Five-letter code groups from a fixed seed, twelve to a line.
-groups() {
-  awk -v n="$1" 'BEGIN {
-    srand(1); a = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-    for (i = 1; i <= n; i++) {
-      g = ""; for (j = 0; j < 5; j++) g = g substr(a, int(rand() * 36) + 1, 1)
-      printf "%s%s", g, (i % 12 == 0 || i == n) ? "\n" : " "
-    }
-  }'
-}
-groups 5000 >words5000.txt
-groups 50 >words50.txt
+# Five-letter code groups of the whole lesson order from a fixed seed; with
+# lessonChars.txt in the folder standard output is the practice text alone.
+echo "KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X" >lessonChars.txt
+set -- -codeGroups -lesson=40 -seed=1 -wpm="$wpm" -tone="$tone"
+"$bin" "$@" -num=5000 >words5000.txt 2>/dev/null
 
 # measure NAME COMMAND...: appends "NAME wall cpu kilobytes" to the results.
 measure() {
@@ -51,11 +42,11 @@ measure() {
 # fastest run of each counts.
 i=0
 while [ "$i" -lt "$runs" ]; do
-  measure ours_mp3 "$render" words5000.txt ours.mp3 "$wpm" "$wpm" "$tone"
+  measure ours_mp3 "$bin" "$@" -num=5000 -audio=ours.mp3
   measure ebook2cw_8k ebook2cw -w "$wpm" -f "$tone" -b "$kbps" -s 8000 -o e8k words5000.txt
   measure ebook2cw_11k ebook2cw -w "$wpm" -f "$tone" -b "$kbps" -o e11k words5000.txt
-  measure ours_wav "$render" words5000.txt ours.wav "$wpm" "$wpm" "$tone"
-  measure ours_wav50 "$render" words50.txt small.wav "$wpm" "$wpm" "$tone"
+  measure ours_wav "$bin" "$@" -num=5000 -audio=ours.wav
+  measure ours_wav50 "$bin" "$@" -num=50 -audio=small.wav
   i=$((i + 1))
 done
 
@@ -65,7 +56,7 @@ seconds=$(echo "$seconds" | awk '{ printf "%.1f", $1 / 2 / 22050 }')
 ours_kbps=$(echo "$(wc -c <ours.mp3) $seconds" | awk '{ printf "%.1f", $1 * 8 / $2 / 1000 }')
 e8k_kbps=$(echo "$(wc -c <e8k0000.mp3) $seconds" | awk '{ printf "%.1f", $1 * 8 / $2 / 1000 }')
 
-echo "text: 5000 five-letter groups at $wpm wpm, $tone Hz: $seconds s of audio; best of $runs runs"
+echo "text: keyclacker -codeGroups -lesson=40 -num=5000 -seed=1 (5000 five-letter groups) at $wpm wpm, $tone Hz: $seconds s of audio; best of $runs runs"
 echo "MP3 bit rates: keyclacker $ours_kbps kbit/s (8 kHz), ebook2cw -b $kbps -s 8000 $e8k_kbps kbit/s"
 awk -v audio="$seconds" '
   { if (!($1 in wall) || $2 < wall[$1]) wall[$1] = $2
