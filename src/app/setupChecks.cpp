@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "audio/soundFile.h"
 #include "lessons/lessonChars.h"
@@ -35,6 +36,16 @@ bool anyModeChosen(const Settings& s) {
          s.lessonList || !s.permute.empty() || !s.send.empty();
 }
 
+// Two names of one file, also when it does not exist yet (the output file
+// is made later): "./a.wav" and "a.wav" are one target.
+bool sameTarget(const std::string& a, const std::string& b) {
+  if (sameFile(a, b)) return true;
+  std::error_code ea, eb;
+  const auto pa = std::filesystem::weakly_canonical(a, ea);
+  const auto pb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && pa == pb;
+}
+
 // The audio file must not replace a file the run reads or writes, and its
 // folder must exist, so that nothing is made for a file that can't be.
 void checkAudioTarget(Run& run) {
@@ -45,12 +56,12 @@ void checkAudioTarget(Run& run) {
       {"optFile", &s.optFile},     {"outFile", &s.outFile},
   };
   for (const auto& [name, value] : others) {
-    if (!value->empty() && sameFile(s.audio, *value))
+    if (!value->empty() && sameTarget(s.audio, *value))
       fail(run, kExitFailure,
            fillIn("\nError: -audio can't equal -%s, or that file would be over written.\n",
                   {name}));
   }
-  if (sameFile(s.audio, std::string(kLessonFileName)))
+  if (sameTarget(s.audio, std::string(kLessonFileName)))
     fail(run, kExitFailure,
          "\nError: -audio can't equal lessonChars.txt, or the input file would be over "
          "written.\n");
