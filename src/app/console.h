@@ -13,6 +13,7 @@ struct Console {
   std::ostream& out;
   std::ostream& err;
   std::istream& in;
+  bool errIsTerminal = false;  // standard error is a terminal: progress may be drawn there
 };
 
 // Reads one white-space delimited word; end of input gives "".

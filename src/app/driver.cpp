@@ -1,11 +1,16 @@
 #include "app/driver.h"
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <tuple>
 
 #include "app/setupChecks.h"
+#include "audio/soundFile.h"
+#include "audio/timing.h"
 #include "lessons/lessonChars.h"
 #include "modes/callSign.h"
 #include "modes/codeGroups.h"
@@ -118,6 +123,109 @@ void deriveValues(Run& run) {
   if ((s.codeGroups || !s.permute.empty()) && !s.prosignFile.empty()) readProsignFile(run);
 }
 
+// -seed makes every generator, and every later reseed, follow from one
+// number; without it the run's own seed (drawn in main) does the same, so
+// the seed shown repeats the run.
+void applySeed(Run& run) {
+  const std::string& text = run.settings.seed;
+  if (!text.empty()) {
+    uint64_t seed = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (ec != std::errc() || end != text.data() + text.size())
+      fail(run, kExitFailure,
+           fillIn("\nError: seed <%s> must be a whole number from 0 to 18446744073709551615.\n",
+                  {text}));
+    run.rng = Rng(seed);
+    run.shuffler = Shuffler(seed + 1);
+    run.walk = Rng(seed + 2);
+    run.runSeed = seed;
+  }
+  run.shuffler.fixSeed(run.runSeed + 1);
+}
+
+Timing audioTiming(const Settings& s) {
+  return morseTiming(static_cast<double>(s.wpm),
+                     static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm));
+}
+
+// Items (runs of non-blank characters) in the text.
+size_t countItems(std::string_view text) {
+  size_t items = 0;
+  bool inItem = false;
+  for (size_t i = 0; i < text.size();) {
+    const bool blank = isSpace(decodeUtf8At(text, i));
+    if (!blank && !inItem) ++items;
+    inItem = !blank;
+  }
+  return items;
+}
+
+// The text cut at the end of the item where its audio reaches -minutes.
+// Codes become what is keyed first; that keeps every item and every gap.
+std::string cutToMinutes(Run& run, const std::string& text) {
+  const Settings& s = run.settings;
+  const std::string keyed = renderText(text, false);
+  const double seconds = static_cast<double>(s.minutes) * 60;
+  const size_t cut = cutAtSeconds(keyed, audioTiming(s), seconds);
+  if (cut == keyed.size()) {
+    const double lasts = keyedSeconds(keyed, audioTiming(s));
+    if (lasts < seconds) {
+      char minutes[32];
+      std::snprintf(minutes, sizeof minutes, "%.1f", lasts / 60);
+      run.console.err << "Note: the text lasts only " << minutes
+                      << " minutes; raise -num for a longer session.\n";
+    }
+    return text;
+  }
+  size_t keep = countItems(std::string_view(keyed).substr(0, cut));
+  bool inItem = false;
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = i;
+    const bool blank = isSpace(decodeUtf8At(text, i));
+    if (blank && inItem && keep == 0) return text.substr(0, at);
+    if (!blank && !inItem) --keep;
+    inItem = !blank;
+  }
+  return text;
+}
+
+// Progress of a render on a terminal: drawn once it has taken a second,
+// and wiped when done, so that quick runs and pipes show nothing.
+AudioProgress progressBar(Run& run) {
+  if (!run.console.errIsTerminal) return nullptr;
+  return [&err = run.console.err, start = std::chrono::steady_clock::now(), shown = false](
+             int64_t done, int64_t total) mutable {
+    if (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
+    shown = true;
+    constexpr int kWidth = 40;
+    const auto filled = total > 0 ? static_cast<int>(done * kWidth / total) : kWidth;
+    err << "\rAudio [" << std::string(static_cast<size_t>(filled), '#')
+        << std::string(static_cast<size_t>(kWidth - filled), ' ') << "] "
+        << (total > 0 ? done * 100 / total : 100) << "%";
+    if (done == total) err << "\r" << std::string(kWidth + 16, ' ') << "\r";
+    err.flush();
+  };
+}
+
+// Keys the text as the learner reads it: prosign codes are written out
+// even where the text file keeps them. A character with no code ends the
+// run before the audio file, the screen or the text file get anything.
+void writeAudio(Run& run, const std::string& text) {
+  const Settings& s = run.settings;
+  const std::string keyed = renderText(layoutText(s, text), false);
+  if (const std::string refusal = unkeyableMessage(keyed); !refusal.empty())
+    fail(run, kExitFailure, refusal);
+  AudioSettings settings;
+  settings.wpm = static_cast<double>(s.wpm);
+  settings.effectiveWpm = static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm);
+  settings.frequency = static_cast<double>(s.tone);
+  try {
+    writeMorseAudio(s.audio, keyed, settings, progressBar(run));
+  } catch (const AudioError& error) {
+    fail(run, kExitWrite, error.message);
+  }
+}
+
 std::string generate(Run& run) {
   for (const Mode& mode : kModes) {
     if (mode.applies(run.settings)) return mode.generate(run);
@@ -130,6 +238,7 @@ std::string generate(Run& run) {
 std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) {
   printBanner(run);
   parseSettings(run, argv);
+  applySeed(run);
   runChecks(run, optionChecks());
   // The file is opened (and an existing one confirmed) before the lists
   // are checked, so its question comes where users have always seen it.
@@ -142,7 +251,11 @@ std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) 
 
 int runProgram(Run& run, const std::vector<std::string>& argv) {
   std::optional<OutputFile> output = setUp(run, argv);
-  const std::string text = generate(run);
+  run.console.err << "seed " << run.runSeed << "\n";
+  run.console.err.flush();
+  std::string text = generate(run);
+  if (run.settings.minutes > 0) text = cutToMinutes(run, text);
+  if (!run.settings.audio.empty()) writeAudio(run, text);
   const int code =
       printStrBuf(run.settings, run.console, output ? &output->stream() : nullptr, text);
   const int closed = output ? output->commit(run.console) : kExitOk;

@@ -1,5 +1,6 @@
 // keyclacker: practice text for learning Morse code.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <iostream>
@@ -30,8 +31,9 @@ void holdStandardDescriptors() {
 int main(int argc, char** argv) {
   holdStandardDescriptors();
   std::ios::sync_with_stdio(false);
-  kc::Run run({std::cout, std::cerr, std::cin}, kc::clockSeed(), kc::deviceSeed(),
-              kc::deviceSeed());
+  // One seed drawn from the clock makes every generator, so the seed shown
+  // on standard error repeats the run with -seed.
+  kc::Run run({std::cout, std::cerr, std::cin, isatty(STDERR_FILENO) != 0}, kc::clockSeed());
   const std::vector<std::string> args(argv, argv + argc);
   return kc::runToExitCode(run, args);
 }

@@ -23,6 +23,9 @@ inline constexpr std::string_view kVersion = "1.0";
 
 struct Run {
   Run(Console c, uint64_t seed, uint64_t shuffleSeed, uint64_t walkSeed);
+  // A run whose three generators all follow from one seed, as -seed makes
+  // them: the seed, the seed + 1 and the seed + 2.
+  Run(Console c, uint64_t seed) : Run(c, seed, seed + 1, seed + 2) {}
 
   Settings settings;
   Rng rng;
@@ -46,6 +49,7 @@ struct Run {
   std::unordered_map<char32_t, std::string> prosignOfCode;
 
   int64_t headCopyCount = 0;
+  uint64_t runSeed = 0;  // the seed of rng, shown so that a run can be repeated
 };
 
 // Prints the message on the run's standard output and ends the run.

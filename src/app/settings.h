@@ -25,6 +25,8 @@ struct Settings {
   bool callSigns = false;
   std::string displayFormat, must, send;
   bool favorLast = false, review = false, cc = false, lessonList = false;
+  std::string audio, seed;
+  int64_t wpm = 0, farnsworth = 0, tone = 0, minutes = 0;
 
   // Values derived during set-up.
   int64_t inLenMin = 0, inLenMax = 0, cgLenMin = 0, cgLenMax = 0;

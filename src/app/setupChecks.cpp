@@ -1,5 +1,15 @@
 #include "app/setupChecks.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "audio/soundFile.h"
+#include "lessons/lessonChars.h"
+#include "util/files.h"
+
 #include "options/help.h"
 #include "options/optionValues.h"
 #include "options/options.h"
@@ -24,6 +34,44 @@ bool knownDisplayFormat(std::string_view upper) {
 bool anyModeChosen(const Settings& s) {
   return !s.inFile.empty() || !s.textFile.empty() || s.codeGroups || s.callSigns || s.review ||
          s.lessonList || !s.permute.empty() || !s.send.empty();
+}
+
+// Two names of one file, also when it does not exist yet (the output file
+// is made later): "./a.wav" and "a.wav" are one target.
+bool sameTarget(const std::string& a, const std::string& b) {
+  if (sameFile(a, b)) return true;
+  std::error_code ea, eb;
+  const auto pa = std::filesystem::weakly_canonical(a, ea);
+  const auto pb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && pa == pb;
+}
+
+// The audio file must not replace a file the run reads or writes, and its
+// folder must exist, so that nothing is made for a file that can't be.
+void checkAudioTarget(Run& run) {
+  const Settings& s = run.settings;
+  if (s.audio.empty()) return;
+  const std::pair<const char*, const std::string*> others[] = {
+      {"inFile", &s.inFile},       {"textFile", &s.textFile}, {"prosignFile", &s.prosignFile},
+      {"optFile", &s.optFile},     {"outFile", &s.outFile},
+  };
+  for (const auto& [name, value] : others) {
+    if (!value->empty() && sameTarget(s.audio, *value))
+      fail(run, kExitFailure,
+           fillIn("\nError: -audio can't equal -%s, or that file would be over written.\n",
+                  {name}));
+  }
+  if (sameTarget(s.audio, std::string(kLessonFileName)))
+    fail(run, kExitFailure,
+         "\nError: -audio can't equal lessonChars.txt, or the input file would be over "
+         "written.\n");
+  const size_t slash = s.audio.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : s.audio.substr(0, slash + 1);
+  struct stat info {};
+  errno = ENOTDIR;
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    fail(run, kExitWrite,
+         fillIn("\nError: can't write the audio file <%s>: %s.\n", {s.audio, std::strerror(errno)}));
 }
 
 std::string numMessage() {
@@ -131,6 +179,29 @@ const std::vector<SetupCheck>& optionChecks() {
       {.fails = [](S s) { return s.ordered && (s.unique || s.codeGroups); },
        .exitCode = kExitFailure,
        .message = "\nError: Ordered is mutually exclusive with unique and codeGroups options.\n"},
+      {.fails = [](S s) { return s.wpm < kMinWpm || s.wpm > kMaxWpm; },
+       .exitCode = kExitFailure,
+       .message = fillIn("\nError: wpm, the character speed in words per minute, must be from "
+                         "%d to %d (default 20).\n",
+                         {std::to_string(kMinWpm), std::to_string(kMaxWpm)})},
+      {.fails = [](S s) { return s.farnsworth < 0 || s.farnsworth > s.wpm; },
+       .exitCode = kExitFailure,
+       .message = "\nError: farnsworth, the effective speed, must be from 1 to the character "
+                  "speed -wpm=%s (0, the default, keys at -wpm).\n",
+       .shown = [](S s) { return std::to_string(s.wpm); }},
+      {.fails = [](S s) { return s.tone < kMinTone || s.tone > kMaxTone; },
+       .exitCode = kExitFailure,
+       .message = fillIn("\nError: tone must be from %d to %d Hz (default 600).\n",
+                         {std::to_string(kMinTone), std::to_string(kMaxTone)})},
+      {.fails = [](S s) { return s.minutes < 0 || s.minutes > kMaxMinutes; },
+       .exitCode = kExitFailure,
+       .message = limit("\nError: minutes must be from 1 to %d (0, the default, makes no cut).\n",
+                        kMaxMinutes)},
+      {.fails = [](S s) { return !s.audio.empty() && soundFormatFor(s.audio) == nullptr; },
+       .exitCode = kExitFailure,
+       .message = "\nError: the audio file <%s> must end in " + soundEndings() + ".\n",
+       .shown = [](S s) { return s.audio; }},
+      {.step = checkAudioTarget},
   };
   return checks;
 }

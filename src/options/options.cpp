@@ -107,6 +107,33 @@ std::vector<OptionRow> buildTable() {
       flag("cc", "Emphasize confused character pairs in code groups.", &S::cc),
       flag("lessonList", "Use lesson chars or cgList for ever increasing group length.",
            &S::lessonList),
+      text("audio", "",
+           "Also write the practice text as Morse audio to this file. The ending picks the "
+           "format: .wav, .flac, .ogg, .opus or .mp3.",
+           &S::audio),
+      integer("wpm", "20",
+              "Character speed of the audio in words per minute (PARIS). Min " +
+                  std::to_string(kMinWpm) + ", max " + std::to_string(kMaxWpm) + ".",
+              &S::wpm),
+      integer("farnsworth", "0",
+              "Effective (Farnsworth) speed of the audio in words per minute: the gaps between "
+              "characters and words are stretched to it. At most wpm; 0 keys at wpm.",
+              &S::farnsworth),
+      integer("tone", "600",
+              "Tone of the audio in Hz. Min " + std::to_string(kMinTone) + ", max " +
+                  std::to_string(kMaxTone) + ".",
+              &S::tone),
+      text("seed", "",
+           "Seed of every random choice: the same seed, options and files give the same "
+           "text and audio. Without it a seed is drawn; it is shown as \"seed N\" on "
+           "standard error.",
+           &S::seed),
+      integer("minutes", "0",
+              "Cut the text where its audio at wpm/farnsworth reaches this many minutes, at "
+              "the end of a word or group, with or without audio. num still sets how much "
+              "text is made, so raise num for long sessions. 0 = no cut; max " +
+                  std::to_string(kMaxMinutes) + ".",
+              &S::minutes),
   };
 }
 

@@ -1,4 +1,4 @@
-// The 35 options and our own command-line parser.
+// The options and our own command-line parser.
 //
 // Command-line grammar:
 //   arg      := "-" name ["=" value] | "--" name ["=" value]
@@ -40,6 +40,11 @@ inline constexpr int64_t kMaxCgLen = 1000;       // cgLen, the max
 inline constexpr int64_t kMaxAffixLen = 20;      // preLen and sufLen, the max
 inline constexpr int64_t kMaxRepeat = 20;        // repeat
 inline constexpr int64_t kMaxDelimiters = 20;    // delimiterNum, the max
+inline constexpr int64_t kMinWpm = 5;            // wpm
+inline constexpr int64_t kMaxWpm = 100;          // wpm
+inline constexpr int64_t kMinTone = 100;         // tone, Hz
+inline constexpr int64_t kMaxTone = 3000;        // tone, Hz: below half the lowest sample rate
+inline constexpr int64_t kMaxMinutes = 600;      // minutes
 
 // The options in registration order.
 const std::vector<OptionRow>& optionTable();

@@ -55,10 +55,20 @@ class Shuffler {
   }
   // A uniform random permutation of 0..n-1.
   std::vector<size_t> perm(size_t n);
-  void reseedFromClock() { rng_ = Rng(clockSeed()); }
+  // A fresh start from the clock; after fixSeed, from the next of a
+  // sequence drawn from that seed instead, so that -seed repeats a run.
+  void reseedFromClock() { rng_ = Rng(fixed_ ? nextFixedSeed() : clockSeed()); }
+  // Makes every later reseed follow from the seed rather than the clock.
+  void fixSeed(uint64_t seed) {
+    fixed_ = true;
+    reseeds_ = seed;
+  }
 
  private:
+  uint64_t nextFixedSeed() { return reseeds_ = reseeds_ * 6364136223846793005ULL + 1442695040888963407ULL; }
   Rng rng_;
+  bool fixed_ = false;
+  uint64_t reseeds_ = 0;
 };
 
 // Pointers to the entries of a container in a random order drawn from

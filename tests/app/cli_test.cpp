@@ -2,6 +2,8 @@
 // in a fresh folder; exit code and exact streams where they are fixed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -359,6 +361,120 @@ TEST(Cli, PrivateUseCharactersStayThemselves) {
     const Outcome o = runBinary(c.args, dir.path(), c.input);
     EXPECT_EQ(o.code, c.code) << o.out;
     c.check(o, dir);
+  }
+}
+
+// Audio options: every bad value ends with its message and exit code and
+// leaves no file; a good run writes audio a real decoder reads back.
+TEST(Cli, AudioOptions) {
+  const std::string lesson = "KMURESNAPTLWI";
+  const CliCase cases[] = {
+      {"wpm 0", {"-codeGroups", "-wpm=0", "-audio=a.wav"}, 1,
+       "\nError: wpm, the character speed in words per minute, must be from 5 to 100 (default "
+       "20).\n"},
+      {"farnsworth above wpm", {"-codeGroups", "-wpm=15", "-farnsworth=16", "-audio=a.wav"}, 1,
+       "\nError: farnsworth, the effective speed, must be from 1 to the character speed "
+       "-wpm=15 (0, the default, keys at -wpm).\n"},
+      {"tone 5", {"-codeGroups", "-tone=5", "-audio=a.wav"}, 1,
+       "\nError: tone must be from 100 to 3000 Hz (default 600).\n"},
+      {"minutes -1", {"-codeGroups", "-minutes=-1"}, 1,
+       "\nError: minutes must be from 1 to 600 (0, the default, makes no cut).\n"},
+      {"seed not a number", {"-codeGroups", "-seed=12x"}, 1,
+       "\nError: seed <12x> must be a whole number from 0 to 18446744073709551615.\n"},
+      {"unknown ending", {"-codeGroups", "-audio=a.aiff"}, 1,
+       "\nError: the audio file <a.aiff> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
+      {"missing folder", {"-codeGroups", "-audio=none/a.wav"}, 9,
+       "\nError: can't write the audio file <none/a.wav>: No such file or directory.\n"},
+      {"audio over the output file", {"-codeGroups", "-outFile=a.wav", "-audio=./a.wav"}, 1,
+       "\nError: -audio can't equal -outFile, or that file would be over written.\n"},
+      {"audio over the lesson file", {"-codeGroups", "-audio=lessonChars.txt"}, 1,
+       "\nError: the audio file <lessonChars.txt> must end in .wav, .flac, .ogg, .opus or "
+       ".mp3.\n"},
+      {"unkeyable character", {"-codeGroups", "-cgList=A#", "-audio=a.wav"}, 1,
+       "\nError: no Morse code for <#> in the practice text, so it can't be keyed as audio. "
+       "Leave these characters out of the lists and files the text is made from.\n"},
+  };
+  for (const CliCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("lessonChars.txt", lesson);
+    const Outcome o = runBinary(c.args, dir.path(), c.input);
+    EXPECT_EQ(o.code, c.code);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_FALSE(dir.exists("a.wav"));
+    EXPECT_EQ(dir.read("lessonChars.txt"), lesson);
+  }
+}
+
+// The same seed, options and files give byte-identical text and audio, in
+// every mode; the seed shows on standard error.
+TEST(Cli, SameSeedSameTextAndAudio) {
+  const std::vector<std::vector<std::string>> modes = {
+      {"-codeGroups"},
+      {"-inFile=words.txt"},
+      {"-textFile=words.txt"},
+      {"-callSigns"},
+      {"-permute=p"},
+      {"-review"},
+      {"-send=12"},
+      {"-lessonList"},
+      {"-codeGroups", "-prosignFile=p.txt", "-cc", "-favorLast"},
+      {"-inFile=words.txt", "-prosignFile=p.txt", "-mixedMode=3", "-repeat=R2"},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode[0]);
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"-lesson=20", "-num=12", "-seed=3141592653", "-audio=a.wav"});
+    std::string firstText, firstAudio;
+    for (int run = 0; run < 2; ++run) {
+      TempDir dir;
+      dir.write("words.txt", "the quick brown fox jumps over the lazy dog and some more words here\n");
+      dir.write("p.txt", "<BT>\n^SK\n");
+      const Outcome o = runBinary(args, dir.path(), "");
+      ASSERT_EQ(o.code, 0) << o.out;
+      EXPECT_NE(o.err.find("\nseed 3141592653\n"), std::string::npos) << o.err;
+      if (run == 0) {
+        firstText = o.out;
+        firstAudio = dir.read("a.wav");
+        EXPECT_GT(firstAudio.size(), 44u);
+      } else {
+        EXPECT_EQ(o.out, firstText);
+        EXPECT_EQ(dir.read("a.wav"), firstAudio);
+      }
+    }
+  }
+}
+
+// A real decoder reads the program's own audio back as the text it printed.
+TEST(Cli, MultimonReadsTheAudioBack) {
+  if (std::system("command -v multimon-ng >/dev/null 2>&1 && command -v sox >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "multimon-ng or sox is not installed (make deps installs both)";
+  for (const char* wpm : {"15", "20", "25"}) {
+    for (const std::vector<std::string>& mode :
+         std::vector<std::vector<std::string>>{{"-codeGroups"}, {"-inFile=words.txt"}}) {
+      SCOPED_TRACE(std::string(mode[0]) + " at " + wpm);
+      TempDir dir;
+      dir.write("lessonChars.txt", "KMURESNAPTLWIJZFOYVGQHBCDX");
+      dir.write("words.txt", "the quick brown fox jumps over the lazy dog\n");
+      std::vector<std::string> args = mode;
+      args.insert(args.end(), {"-num=12", "-seed=7", std::string("-wpm=") + wpm, "-audio=a.wav"});
+      const Outcome o = runBinary(args, dir.path(), "");
+      ASSERT_EQ(o.code, 0) << o.out;
+      std::string text = o.out;
+      while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+      for (char& c : text) if (c == '\n') c = ' ';
+      FILE* pipe = popen(("cd '" + dir.path() +
+                          "' && sox a.wav -t raw -r 22050 -e signed -b 16 -c 1 - 2>/dev/null | "
+                          "multimon-ng -t raw -a MORSE_CW -q - 2>/dev/null")
+                             .c_str(),
+                         "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string read;
+      char buffer[4096];
+      while (const size_t n = fread(buffer, 1, sizeof buffer, pipe)) read.append(buffer, n);
+      pclose(pipe);
+      EXPECT_EQ(read, text + " \n");
+    }
   }
 }
 

@@ -224,7 +224,7 @@ TEST(Faults, ClosedPipeEndsQuietly) {
                               "' -codeGroups -num=5000 2>err.txt | head -c 10 >out.txt";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(dir.read("out.txt").size(), 10u);
-  EXPECT_EQ(dir.read("err.txt"), banner());
+  EXPECT_TRUE(testing::isBannerWithSomeSeed(dir.read("err.txt"))) << dir.read("err.txt");
 }
 
 }  // namespace

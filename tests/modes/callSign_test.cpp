@@ -371,7 +371,7 @@ TEST(CallSignTest, SmallestSelections) {
     dir.write("lessonChars.txt", row.lessonFile);
     const Outcome o = runInProcess({"-callSigns", "-lesson=" + row.lesson}, dir.path());
     EXPECT_EQ(o.code, row.code);
-    EXPECT_EQ(o.err, banner());
+    EXPECT_EQ(o.err, testing::bannerWithSeed());
     if (!row.out.empty()) {
       EXPECT_EQ(o.out, row.out);
     } else {

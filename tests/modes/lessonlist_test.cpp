@@ -162,7 +162,7 @@ TEST(LessonListTest, SmallestSelections) {
       if (random) args.push_back("-random");
       const Outcome o = runInProcess(args, dir.path());
       EXPECT_EQ(o.code, kExitOk);
-      EXPECT_EQ(o.err, banner());
+      EXPECT_EQ(o.err, testing::bannerWithSeed());
       ASSERT_EQ(o.out.back(), '\n');
       checkLessonList(row.selection, 9, random, prosignToCode(o.out.substr(0, o.out.size() - 1)));
     }

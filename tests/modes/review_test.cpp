@@ -328,7 +328,7 @@ TEST(ReviewTest, SmallestSelections) {
     dir.write("lessonChars.txt", row.lessonFile);
     const Outcome o = runInProcess({"-review", "-lesson=" + row.lesson}, dir.path(), row.input);
     EXPECT_EQ(o.code, kExitOk);
-    EXPECT_EQ(o.err, banner());
+    EXPECT_EQ(o.err, testing::bannerWithSeed());
     ASSERT_EQ(o.out.substr(0, row.question.size()), row.question);
     const std::u32string earlier = row.input == "y" ? decodeUtf8(prosignToCode(row.lessonFile)).substr(0, 1) : U"";
     checkReview(row.selection, {.earlier = earlier}, unlayout(o.out.substr(row.question.size())));

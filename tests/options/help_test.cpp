@@ -31,6 +31,9 @@ const std::string kUsageClosing =
 const std::string kOptionList =
     "  -MMR\n"
     "    \tMixed-Mode-Random, randomize code group occurance in mixed mode. (default false)\n"
+    "  -audio string\n"
+    "    \tAlso write the practice text as Morse audio to this file. The ending picks the format: "
+    ".wav, .flac, .ogg, .opus or .mp3.\n"
     "  -callSigns\n"
     "    \tCall signs with current lesson's characters.\n"
     "  -cc\n"
@@ -50,6 +53,9 @@ const std::string kOptionList =
     "    \tstrings to add together. delimiterNum=min:max (default \"0:0\")\n"
     "  -displayFormat string\n"
     "    \tLF, TAB, TAB_LF, LF_TAB. Options to give more output whitespace.\n"
+    "  -farnsworth int\n"
+    "    \tEffective (Farnsworth) speed of the audio in words per minute: the gaps between "
+    "characters and words are stretched to it. At most wpm; 0 keys at wpm.\n"
     "  -favorLast\n"
     "    \tFavor last characters learned in code Groups.\n"
     "  -headCopy int\n"
@@ -68,6 +74,10 @@ const std::string kOptionList =
     "(default \"0\")\n"
     "  -lessonList\n"
     "    \tUse lesson chars or cgList for ever increasing group length.\n"
+    "  -minutes int\n"
+    "    \tCut the text where its audio at wpm/farnsworth reaches this many minutes, at the end "
+    "of a word or group, with or without audio. num still sets how much text is made, so raise "
+    "num for long sessions. 0 = no cut; max 600.\n"
     "  -mixedMode int\n"
     "    \tmixedMode X, If X > 1 and  X < 20 , a code group will print every X words.\n"
     "  -must string\n"
@@ -98,6 +108,9 @@ const std::string kOptionList =
     "    \tNumber of times to repeat word sequentially. (default \"1\")\n"
     "  -review\n"
     "    \tConcentrated random groups building on previous char.\n"
+    "  -seed string\n"
+    "    \tSeed of every random choice: the same seed, options and files give the same text and "
+    "audio. Without it a seed is drawn; it is shown as \"seed N\" on standard error.\n"
     "  -send string\n"
     "    \tA string of group numbers (0-9) to make sending practice groups.\n"
     "  -sufLen string\n"
@@ -106,9 +119,13 @@ const std::string kOptionList =
     "    \tCharacters for a suffix. (default \"0-9/,.?=\")\n"
     "  -textFile string\n"
     "    \tInput text file, for any strings in file (including extension).\n"
+    "  -tone int\n"
+    "    \tTone of the audio in Hz. Min 100, max 3000. (default 600)\n"
     "  -unique\n"
     "    \tEach output word is sent only once (num option quantity may be reduced).\n"
-    "    \t (default false)\n";
+    "    \t (default false)\n"
+    "  -wpm int\n"
+    "    \tCharacter speed of the audio in words per minute (PARIS). Min 5, max 100. (default 20)\n";
 
 // Every parser complaint and "-h" show the same layout: the "Usage of"
 // line and the closing text on standard output, the complaint and the
@@ -183,15 +200,15 @@ const std::string kOptionsHeading =
 // showed the internal code "{" for <BT>).
 std::string optionsListing(const std::string& num) {
   return kOptionsHeading +
-         "MMR=false\ncallSigns=false\ncc=false\ncgLen=5:5\n"
+         "MMR=false\naudio=\ncallSigns=false\ncc=false\ncgLen=5:5\n"
          "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
-         "delimiterNum=0:0\ndisplayFormat=\nfavorLast=false\nheadCopy=0\ninFile=\ninLen=1:5\n"
-         "inList=A-Za-z\nlesson=0\nlessonList=false\nmixedMode=0\nmust=\nnum=" +
+         "delimiterNum=0:0\ndisplayFormat=\nfarnsworth=0\nfavorLast=false\nheadCopy=0\ninFile=\ninLen=1:5\n"
+         "inList=A-Za-z\nlesson=0\nlessonList=false\nminutes=0\nmixedMode=0\nmust=\nnum=" +
          num +
          "\noptFile=\nordered=false\noutFile=\npermute=\npreLen=0:0\npreList=0-9/"
          ",.?=\nprosignFile=\n"
-         "random=false\nrepeat=1\nreview=false\nsend=\nsufLen=0:0\nsufList=0-9/,.?=\ntextFile=\n"
-         "unique=false\n";
+         "random=false\nrepeat=1\nreview=false\nseed=\nsend=\nsufLen=0:0\nsufList=0-9/,.?=\n"
+         "textFile=\ntone=600\nunique=false\nwpm=20\n";
 }
 
 const std::string kFilesHeading = "\n\t\tFile Information: files that you might use\n";

@@ -518,7 +518,7 @@ TEST(LoadOptionFile, EndToEnd) {
   // And through the bare name.
   o = runBinary({"g.txt"}, dir.path());
   EXPECT_EQ(o.code, 0);
-  EXPECT_EQ(o.err, testing::banner());
+  EXPECT_TRUE(testing::isBannerWithSomeSeed(o.err)) << o.err;
   EXPECT_TRUE(o.out.starts_with(kLessonNotice)) << o.out;
   // Three one-character groups from the first two lessons.
   std::istringstream groups(testing::lastLine(o.out));

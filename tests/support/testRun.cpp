@@ -102,6 +102,17 @@ std::string banner() {
          "                            by AMBREL\n\n";
 }
 
+std::string bannerWithSeed(uint64_t seed) {
+  return banner() + "seed " + std::to_string(seed) + "\n";
+}
+
+bool isBannerWithSomeSeed(const std::string& err) {
+  const std::string head = banner() + "seed ";
+  if (err.rfind(head, 0) != 0 || err.size() < head.size() + 2 || err.back() != '\n') return false;
+  const std::string digits = err.substr(head.size(), err.size() - head.size() - 1);
+  return digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::string lastLine(const std::string& out) {
   std::string s = out;
   if (!s.empty() && s.back() == '\n') s.pop_back();

@@ -59,6 +59,11 @@ inline const std::string kLessonNotice =
 
 // The banner every run prints first on standard error.
 std::string banner();
+// The banner and the seed line of a run that made practice text (in-process
+// runs use seed 1 unless given another).
+std::string bannerWithSeed(uint64_t seed = 1);
+// True when err is the banner and a seed line of any seed.
+bool isBannerWithSomeSeed(const std::string& err);
 
 // The practice text part of standard output (after any notices), without
 // the final line feed.

@@ -1,0 +1,109 @@
+#include "audio/keyer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kc {
+
+Keyer::Keyer(std::string_view text, const Timing& timing, double frequency, int sampleRate)
+    : schedule_(text),
+      timing_(timing),
+      sampleRate_(sampleRate),
+      cyclesPerSample_(frequency / sampleRate) {
+  edge_ = std::min(kEdgeSeconds, timing.dot / 2) * sampleRate;
+  half_ = static_cast<int64_t>(std::ceil(edge_ / 2));
+  lead_ = half_;
+  tail_ = std::llround(kTailSeconds * sampleRate);
+  // A separate walk finds the length first, so that progress can be shown
+  // and the schedule is never held in memory.
+  KeySchedule walk(text);
+  ToneSpan span;
+  while (walk.next(span)) {
+  }
+  total_ = lead_ + walk.end().sample(timing, sampleRate) + tail_;
+
+  rise_.resize(static_cast<size_t>(2 * half_ + 1));
+  for (int64_t d = -half_; d <= half_; ++d) {
+    const double x =
+        edge_ > 0 ? std::clamp((static_cast<double>(d) + edge_ / 2) / edge_, 0.0, 1.0) : 1.0;
+    rise_[static_cast<size_t>(d + half_)] =
+        static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * x));
+  }
+}
+
+bool Keyer::nextSpan() {
+  ToneSpan span;
+  haveSpan_ = schedule_.next(span);
+  if (haveSpan_) {
+    on_ = lead_ + span.start.sample(timing_, sampleRate_);
+    off_ = lead_ + span.end.sample(timing_, sampleRate_);
+  }
+  return haveSpan_;
+}
+
+size_t Keyer::render(std::span<float> block) {
+  if (next_ == 0 && !haveSpan_) nextSpan();
+  const int64_t count = std::min<int64_t>(static_cast<int64_t>(block.size()), total_ - next_);
+  if (count <= 0) return 0;
+  const int64_t first = next_;
+  const int64_t stop = first + count;
+  float* const out = block.data();
+  auto at = [&](int64_t n) { return out + (n - first); };
+
+  // The envelope first, in runs: silence, full level, and the edges, where
+  // a rise and a fall may meet in a very short element.
+  for (int64_t n = first; n < stop;) {
+    while (haveSpan_ && n > off_ + half_) nextSpan();
+    if (!haveSpan_) {
+      std::fill(at(n), at(stop), 0.0f);
+      break;
+    }
+    if (n < on_ - half_) {
+      const int64_t end = std::min(stop, on_ - half_);
+      std::fill(at(n), at(end), 0.0f);
+      n = end;
+    } else if (n > on_ + half_ && n < off_ - half_) {
+      const int64_t end = std::min(stop, off_ - half_);
+      std::fill(at(n), at(end), 1.0f);
+      n = end;
+    } else {
+      const int64_t up = n - on_, down = n - off_;
+      float envelope = up > half_ ? 1.0f : rise_[static_cast<size_t>(up + half_)];
+      if (down >= -half_) envelope *= 1.0f - rise_[static_cast<size_t>(down + half_)];
+      *at(n++) = envelope;
+    }
+  }
+
+  // Then the tone: four phasors, each a quarter of the way ahead, turn four
+  // steps at a time (independent chains the compiler can run side by side).
+  // They restart from the exact phase at every block, so rounding cannot
+  // build up over a file.
+  constexpr int kLanes = 4;
+  const double step = 2 * std::numbers::pi * cyclesPerSample_;
+  const double turn =
+      2 * std::numbers::pi * std::fmod(cyclesPerSample_ * static_cast<double>(first), 1.0);
+  double re[kLanes], im[kLanes];
+  for (int k = 0; k < kLanes; ++k) {
+    re[k] = std::cos(turn + k * step);
+    im[k] = std::sin(turn + k * step);
+  }
+  const double stepRe = std::cos(kLanes * step), stepIm = std::sin(kLanes * step);
+  float* const samples = out;
+  int64_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    for (int k = 0; k < kLanes; ++k) {
+      samples[i + k] = static_cast<float>(kTonePeak * samples[i + k] * im[k]);
+      const double nextRe = re[k] * stepRe - im[k] * stepIm;
+      im[k] = im[k] * stepRe + re[k] * stepIm;
+      re[k] = nextRe;
+    }
+  }
+  for (int k = 0; i < count; ++i, ++k) {
+    samples[i] = static_cast<float>(kTonePeak * samples[i] * im[k]);
+  }
+  next_ = stop;
+  return static_cast<size_t>(count);
+}
+
+}  // namespace kc

@@ -1,0 +1,66 @@
+// The keyer: a sine tone switched on and off by the Morse timing of a
+// text, with raised-cosine edges so that keying makes no clicks. It renders
+// the text block by block into a buffer the caller hands it, so memory stays
+// the same whatever the length of the text.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "audio/timing.h"
+
+namespace kc {
+
+// Peak level of the tone, -6 dB below full scale: lossy encoders overshoot
+// a little, and the headroom keeps them from clipping.
+inline constexpr double kTonePeak = 0.5;
+// Rise and fall time of each tone, unless the dot is too short for it.
+inline constexpr double kEdgeSeconds = 0.005;
+// Silence after the closing word gap: players and decoders that stop as
+// the sound stops would otherwise cut off the last character.
+inline constexpr double kTailSeconds = 0.5;
+
+class Keyer {
+ public:
+  // Requires a text without unkeyable characters, 0 < frequency < sampleRate / 2.
+  Keyer(std::string_view text, const Timing& timing, double frequency, int sampleRate);
+
+  // Samples of the whole rendering (known before the first block).
+  int64_t totalSamples() const { return total_; }
+  // Samples rendered so far.
+  int64_t position() const { return next_; }
+  // Rise (and fall) time in samples: kEdgeSeconds, or half a dot at speeds
+  // where that is shorter, so that a dot keeps a flat top. Each edge is
+  // centred on the exact moment of key on or key off, so lengths measured
+  // at half the peak are the exact element lengths.
+  double edgeSamples() const { return edge_; }
+  // Silence before the first edge begins (half an edge, whole samples).
+  int64_t leadSamples() const { return lead_; }
+  // Silence after the text as keyed (kTailSeconds).
+  int64_t tailSamples() const { return tail_; }
+
+  // Fills the block with the next samples and returns how many; fewer than
+  // the block holds only for the last block, 0 when all are rendered.
+  size_t render(std::span<float> block);
+
+ private:
+  bool nextSpan();
+
+  KeySchedule schedule_;
+  Timing timing_;
+  int sampleRate_;
+  double cyclesPerSample_;
+  double edge_;
+  int64_t half_;  // samples on each side of an edge's centre
+  int64_t lead_;
+  int64_t tail_;
+  int64_t total_;
+  std::vector<float> rise_;  // envelope at offsets -half_..half_ from key on
+  int64_t next_ = 0;
+  bool haveSpan_ = false;
+  int64_t on_ = 0, off_ = 0;  // the current tone, in samples
+};
+
+}  // namespace kc

@@ -1,0 +1,156 @@
+#include "audio/morseCode.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "util/utf8.h"
+
+namespace kc {
+namespace {
+
+struct MorseEntry {
+  char32_t character;
+  std::string_view code;
+};
+
+// Every keyable character, sorted by code point (morseOf searches it).
+// Letters that share a code across languages share it here too (À and Å,
+// Ä and Æ, ...). U+00D8 is not the Danish letter in practice text: the
+// output writes every zero as a slashed zero "Ø", so it is keyed as 0.
+constexpr auto kMorseTable = std::to_array<MorseEntry>({
+    {U'!', "-.-.--"}, {U'"', ".-..-."}, {U'$', "...-..-"}, {U'&', ".-..."},  {U'\'', ".----."},
+    {U'(', "-.--."},  {U')', "-.--.-"}, {U'+', ".-.-."},   {U',', "--..--"}, {U'-', "-....-"},
+    {U'.', ".-.-.-"}, {U'/', "-..-."},  {U'0', "-----"},   {U'1', ".----"},  {U'2', "..---"},
+    {U'3', "...--"},  {U'4', "....-"},  {U'5', "....."},   {U'6', "-...."},  {U'7', "--..."},
+    {U'8', "---.."},  {U'9', "----."},  {U':', "---..."},  {U';', "-.-.-."}, {U'=', "-...-"},
+    {U'?', "..--.."}, {U'@', ".--.-."}, {U'A', ".-"},      {U'B', "-..."},   {U'C', "-.-."},
+    {U'D', "-.."},    {U'E', "."},      {U'F', "..-."},    {U'G', "--."},    {U'H', "...."},
+    {U'I', ".."},     {U'J', ".---"},   {U'K', "-.-"},     {U'L', ".-.."},   {U'M', "--"},
+    {U'N', "-."},     {U'O', "---"},    {U'P', ".--."},    {U'Q', "--.-"},   {U'R', ".-."},
+    {U'S', "..."},    {U'T', "-"},      {U'U', "..-"},     {U'V', "...-"},   {U'W', ".--"},
+    {U'X', "-..-"},   {U'Y', "-.--"},   {U'Z', "--.."},    {U'_', "..--.-"}, {U'À', ".--.-"},
+    {U'Á', ".--.-"},  {U'Ä', ".-.-"},   {U'Å', ".--.-"},   {U'Æ', ".-.-"},   {U'Ç', "-.-.."},
+    {U'È', ".-..-"},  {U'É', "..-.."},  {U'Ð', "..--."},   {U'Ñ', "--.--"},  {U'Ó', "---."},
+    {U'Ö', "---."},   {U'Ø', "-----"},  {U'Ü', "..--"},    {U'Þ', ".--.."},  {U'ß', "...--.."},
+    {U'Ą', ".-.-"},   {U'Ć', "-.-.."},  {U'Ĉ', "-.-.."},   {U'Ę', "..-.."},  {U'Ĝ', "--.-."},
+    {U'Ĥ', "----"},   {U'Ĵ', ".---."},  {U'Ł', ".-..-"},   {U'Ń', "--.--"},  {U'Ś', "...-..."},
+    {U'Ŝ', "...-."},  {U'Ŭ', "..--"},   {U'Ź', "--..-."},  {U'Ż', "--..-"},
+});
+
+constexpr bool sortedByCharacter() {
+  for (size_t i = 1; i < kMorseTable.size(); ++i) {
+    if (kMorseTable[i - 1].character >= kMorseTable[i].character) return false;
+  }
+  return true;
+}
+static_assert(sortedByCharacter(), "morseOf searches the table by halves");
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The letters run together with no gap between them, as a prosign is sent.
+std::string prosignCode(std::string_view letters) {
+  std::string code;
+  for (char letter : letters) code += *morseOf(static_cast<unsigned char>(letter));
+  return code;
+}
+
+// Length of the letters of a prosign at pos ("<" 2 or 3 letters ">", or
+// "^SOS", or "^" 2 letters), 0 when none starts there.
+size_t prosignLetters(std::string_view text, size_t pos, size_t& skip) {
+  const std::string_view rest = text.substr(pos);
+  if (rest.starts_with('<')) {
+    for (size_t n : {2, 3}) {
+      if (rest.size() < n + 2 || rest[n + 1] != '>') continue;
+      if (std::all_of(rest.begin() + 1, rest.begin() + 1 + n, isAsciiLetter)) {
+        skip = 1;
+        return n;
+      }
+    }
+  } else if (rest.starts_with('^')) {
+    skip = 1;
+    if (rest.size() >= 4 && toUpper(rest.substr(1, 3)) == "SOS") return 3;
+    if (rest.size() >= 3 && isAsciiLetter(rest[1]) && isAsciiLetter(rest[2])) return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::string_view> morseOf(char32_t c) {
+  c = upperChar(c);
+  const auto* it =
+      std::lower_bound(kMorseTable.begin(), kMorseTable.end(), c,
+                       [](const MorseEntry& entry, char32_t key) { return entry.character < key; });
+  if (it == kMorseTable.end() || it->character != c) return std::nullopt;
+  return it->code;
+}
+
+bool KeyReader::next(KeyItem& item) {
+  if (pos_ >= text_.size()) return false;
+  item.begin = pos_;
+  item.code.clear();
+  item.pauseMs = 0;
+  item.character = 0;
+
+  size_t after = pos_;
+  const char32_t c = decodeUtf8At(text_, after);
+  if (isSpace(c)) {
+    item.kind = KeyItem::Kind::kWordGap;
+    pos_ = after;
+    for (size_t probe = pos_; probe < text_.size() && isSpace(decodeUtf8At(text_, probe));) {
+      pos_ = probe;
+    }
+    item.end = pos_;
+    return true;
+  }
+
+  const std::string_view rest = text_.substr(pos_);
+  if (rest.size() > 2 && rest[0] == '|' && (rest[1] == 'S' || rest[1] == 's') && rest[2] >= '0' &&
+      rest[2] <= '9') {
+    const char* first = rest.data() + 2;
+    const auto [ptr, ec] = std::from_chars(first, rest.data() + rest.size(), item.pauseMs);
+    if (ec == std::errc()) {
+      item.kind = KeyItem::Kind::kPause;
+      pos_ += static_cast<size_t>(ptr - rest.data());
+      item.end = pos_;
+      return true;
+    }
+    item.pauseMs = 0;  // too long to be meant: the bar is reported below
+  }
+
+  size_t skip = 0;
+  if (const size_t letters = prosignLetters(text_, pos_, skip); letters > 0) {
+    item.kind = KeyItem::Kind::kSymbol;
+    item.code = prosignCode(text_.substr(pos_ + skip, letters));
+    pos_ += skip + letters + (text_[pos_] == '<' ? 1 : 0);
+    item.end = pos_;
+    return true;
+  }
+
+  pos_ = after;
+  item.end = pos_;
+  if (const auto code = morseOf(c)) {
+    item.kind = KeyItem::Kind::kSymbol;
+    item.code = *code;
+  } else {
+    item.kind = KeyItem::Kind::kUnkeyable;
+    item.character = c;
+  }
+  return true;
+}
+
+std::u32string unkeyableChars(std::string_view text) {
+  std::u32string found;
+  KeyReader reader(text);
+  KeyItem item;
+  while (reader.next(item)) {
+    if (item.kind == KeyItem::Kind::kUnkeyable &&
+        found.find(item.character) == std::u32string::npos) {
+      found += item.character;
+    }
+  }
+  return found;
+}
+
+}  // namespace kc

@@ -1,0 +1,266 @@
+// Sound files: each format opens back with the right format and length and
+// still carries the text; refusals and failures leave the folder exactly as
+// it was, an old file byte for byte; a complete file replaces the old one.
+#include "audio/soundFile.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "audio/keyer.h"
+#include "support/morseDecoder.h"
+#include "support/testRun.h"
+
+namespace kc {
+namespace {
+
+using testing::TempDir;
+
+// Names in the folder, with a trailing "/" for folders.
+std::set<std::string> listing(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+  }
+  return names;
+}
+
+std::string repeated(std::string_view word, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(word) + " ";
+  return text;
+}
+
+const std::string kText = "CQ CQ DE W1AW <BT> K";
+
+TEST(SoundFile, EachFormatOpensBackAndCarriesTheText) {
+  struct Case {
+    const char* name;
+    int major, minor, sampleRate;
+    int64_t slack;  // frames a lossy encoder may add or drop at the ends
+  };
+  const Case cases[] = {
+      {.name = "x.wav",
+       .major = SF_FORMAT_WAV,
+       .minor = SF_FORMAT_PCM_16,
+       .sampleRate = 22050,
+       .slack = 0},
+      {.name = "x.flac",
+       .major = SF_FORMAT_FLAC,
+       .minor = SF_FORMAT_PCM_16,
+       .sampleRate = 22050,
+       .slack = 0},
+      {.name = "x.ogg",
+       .major = SF_FORMAT_OGG,
+       .minor = SF_FORMAT_VORBIS,
+       .sampleRate = 22050,
+       .slack = 0},
+      {.name = "x.opus",
+       .major = SF_FORMAT_OGG,
+       .minor = SF_FORMAT_OPUS,
+       .sampleRate = 24000,
+       .slack = 0},
+      {.name = "X.MP3",
+       .major = SF_FORMAT_MPEG,
+       .minor = SF_FORMAT_MPEG_LAYER_III,
+       .sampleRate = 8000,
+       .slack = 2400},
+  };
+  AudioSettings settings;
+  settings.wpm = 25;
+  settings.effectiveWpm = 15;
+  settings.frequency = 700;
+  const Timing timing = morseTiming(settings.wpm, settings.effectiveWpm);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeMorseAudio(dir.file(c.name), kText, settings);
+    EXPECT_EQ(listing(dir), std::set<std::string>{c.name});
+
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(dir.file(c.name).c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_close(file);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, c.major);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.minor);
+    EXPECT_EQ(info.samplerate, c.sampleRate);
+    EXPECT_EQ(info.channels, 1);
+    const int64_t frames = Keyer(kText, timing, settings.frequency, c.sampleRate).totalSamples();
+    EXPECT_NEAR(static_cast<double>(info.frames), static_cast<double>(frames),
+                static_cast<double>(c.slack));
+
+    int rate = 0;
+    const std::vector<float> samples = testing::readSoundFile(dir.file(c.name), rate);
+    EXPECT_EQ(testing::decodeMorse(samples, settings.frequency, rate, timing.dot, timing.spacing),
+              "CQ CQ DE W1AW = K");
+  }
+}
+
+TEST(SoundFile, RefusalsLeaveTheFolderAsItWas) {
+  struct Case {
+    const char* name;
+    std::string file;  // in the test folder
+    std::string text;
+    std::string message;  // "%s" stands for the full file name
+  };
+  const Case cases[] = {
+      {.name = "unknown ending",
+       .file = "lesson.aiff",
+       .text = kText,
+       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
+      {.name = "no ending",
+       .file = "lesson",
+       .text = kText,
+       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
+      {.name = "ending of a folder, not the file",
+       .file = "sub.wav/lesson",
+       .text = kText,
+       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
+      {.name = "unkeyable characters, each once",
+       .file = "old.wav",
+       .text = "CQ # DE ~ #\x7f",
+       .message = "\nError: no Morse code for <# ~ U+007F> in the practice text, so it can't be "
+                  "keyed as audio. Leave these characters out of the lists and files the text is "
+                  "made from.\n"},
+      {.name = "missing folder",
+       .file = "missing/lesson.wav",
+       .text = kText,
+       .message = "\nError: can't write the audio file <%s>: No such file or directory.\n"},
+      {.name = "folder is a regular file",
+       .file = "notes.txt/lesson.wav",
+       .text = kText,
+       .message = "\nError: can't write the audio file <%s>: Not a directory.\n"},
+      {.name = "target is a folder",
+       .file = "sub.wav",
+       .text = kText,
+       .message = "\nError: writing the audio file <%s> failed: Is a directory.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("old.wav", "old bytes");
+    dir.write("notes.txt", "notes");
+    std::filesystem::create_directory(dir.file("sub.wav"));
+    const auto before = listing(dir);
+    std::string message;
+    try {
+      writeMorseAudio(dir.file(c.file), c.text, AudioSettings{});
+    } catch (const AudioError& error) {
+      message = error.message;
+    }
+    std::string expected = c.message;
+    if (const size_t at = expected.find("%s"); at != std::string::npos) {
+      expected.replace(at, 2, dir.file(c.file));
+    }
+    EXPECT_EQ(message, expected);
+    EXPECT_EQ(listing(dir), before);
+    EXPECT_EQ(dir.read("old.wav"), "old bytes");
+  }
+}
+
+// Runs f in a child process and returns its wait status; the child ends
+// with 0 when f returns and 1 when it throws an AudioError, whose message
+// goes to the file named report.
+template <typename F>
+int inChild(const std::string& report, F&& f) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      f();
+    } catch (const AudioError& error) {
+      std::ofstream(report) << error.message;
+      code = 1;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(SoundFile, FailedWriteLeavesTheOldFile) {
+  // A file size limit makes the writes fail part way, as a full disk would.
+  TempDir dir, reportDir;
+  dir.write("lesson.wav", "old bytes");
+  const std::string report = reportDir.file("message");
+  const int status = inChild(report, [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {.rlim_cur = 200000, .rlim_max = RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    writeMorseAudio(dir.file("lesson.wav"), repeated("PARIS", 50), AudioSettings{});
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(reportDir.read("message"), "\nError: writing the audio file <" +
+                                           dir.file("lesson.wav") + "> failed: File too large.\n");
+  EXPECT_EQ(listing(dir), std::set<std::string>{"lesson.wav"});
+  EXPECT_EQ(dir.read("lesson.wav"), "old bytes");
+}
+
+TEST(SoundFile, InterruptedWriteLeavesTheOldFile) {
+  TempDir dir, reportDir;
+  dir.write("lesson.ogg", "old bytes");
+  const int status = inChild(reportDir.file("message"), [&] {
+    writeMorseAudio(dir.file("lesson.ogg"), repeated("PARIS", 20), AudioSettings{},
+                    [](int64_t, int64_t) { std::raise(SIGINT); });
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(listing(dir), std::set<std::string>{"lesson.ogg"});
+  EXPECT_EQ(dir.read("lesson.ogg"), "old bytes");
+
+  // A caller that gives up part way (its progress callback throws) leaves
+  // no trace either.
+  struct Stop {};
+  EXPECT_THROW(writeMorseAudio(dir.file("lesson.ogg"), repeated("PARIS", 20), AudioSettings{},
+                               [](int64_t done, int64_t total) {
+                                 if (done * 2 > total) throw Stop{};
+                               }),
+               Stop);
+  EXPECT_EQ(listing(dir), std::set<std::string>{"lesson.ogg"});
+  EXPECT_EQ(dir.read("lesson.ogg"), "old bytes");
+}
+
+TEST(SoundFile, CompleteFileReplacesTheOldOneAndKeepsItsPermissions) {
+  TempDir dir;
+  dir.write("old.flac", "old bytes");
+  chmod(dir.file("old.flac").c_str(), 0640);
+  int64_t lastDone = 0, lastTotal = 0;
+  writeMorseAudio(dir.file("old.flac"), kText, AudioSettings{}, [&](int64_t done, int64_t total) {
+    EXPECT_GT(done, lastDone);
+    lastDone = done;
+    lastTotal = total;
+  });
+  writeMorseAudio(dir.file("new.wav"), kText, AudioSettings{});
+  EXPECT_EQ(listing(dir), (std::set<std::string>{"old.flac", "new.wav"}));
+  EXPECT_EQ(lastDone, lastTotal);
+  int rate = 0;
+  EXPECT_FALSE(testing::readSoundFile(dir.file("old.flac"), rate).empty());
+
+  struct stat info;
+  ASSERT_EQ(stat(dir.file("old.flac").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  const mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_EQ(stat(dir.file("new.wav").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+}
+
+TEST(SoundFile, EndingsAreListedForMessages) {
+  EXPECT_EQ(soundEndings(), ".wav, .flac, .ogg, .opus or .mp3");
+  EXPECT_EQ(soundFormatFor("a/b.c/lesson"), nullptr);
+  ASSERT_NE(soundFormatFor("Lesson.Opus"), nullptr);
+  EXPECT_EQ(soundFormatFor("Lesson.Opus")->ending, ".opus");
+}
+
+}  // namespace
+}  // namespace kc
