@@ -8,12 +8,6 @@ namespace kc {
 
 namespace {
 
-bool isProsignField(std::string_view f) {
-  for (size_t i = 0; i < f.size(); ++i)
-    if (hasProsignShape(f.substr(i))) return true;
-  return f.find("<sos>") != std::string_view::npos;
-}
-
 bool isRangeField(const std::u32string& f) {
   if (f.size() != 3 || f[1] != '-') return false;
   const auto digit = [](char32_t c) { return c >= '0' && c <= '9'; };
@@ -45,7 +39,7 @@ void setupDelimiters(Run& run) {
   if (!(s.delimMin > 0 || s.review)) return;
   for (const std::string& field : splitAt(s.delimiter, '|')) {
     if (field.empty()) continue;
-    if (isProsignField(field)) {
+    if (containsProsignShape(field)) {
       const std::string trimmed = trimSpace(field);
       if (!ckProsign(trimmed))
         fail(run, kExitFormat,
