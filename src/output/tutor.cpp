@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "prosigns/prosign.h"
+#include "prosigns/prosignTable.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -102,21 +102,16 @@ constexpr TutorProfile kProfiles[] = {
      .help = "zero as 0, prosigns as <BT>, no pause commands: for reading or other programs"},
 };
 
-constexpr std::string_view kSlashedZero = "Ø";
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The letters of the prosign written at text[i] ("<BT>", "^BT", "<SOS>",
-// "^SOS", either case), upper-cased, with its length in bytes.
-std::optional<std::pair<std::string, size_t>> prosignAt(std::string_view text, size_t i) {
+// The prosign written at text[i] in angle or caret form, either case, with
+// its length in bytes.
+std::optional<std::pair<const ProsignRow*, size_t>> prosignAt(std::string_view text, size_t i) {
   if (text[i] != '<' && text[i] != '^') return std::nullopt;
-  const size_t closing = text[i] == '<' ? 1 : 0;
-  for (const size_t letters : {size_t{3}, size_t{2}}) {
-    const size_t length = 1 + letters + closing;
+  for (const size_t length : {size_t{5}, size_t{4}, size_t{3}}) {
     if (i + length > text.size()) continue;
-    const std::string_view written = text.substr(i, length);
-    if (closing == 1 && written.back() != '>') continue;
-    if (ckProsign(written)) return std::pair{toUpper(written.substr(1, letters)), length};
+    if (const ProsignRow* row = prosignByForm(toUpper(text.substr(i, length))))
+      return std::pair{row, length};
   }
   return std::nullopt;
 }
@@ -135,13 +130,13 @@ std::optional<std::string_view> singleForm(std::string_view letters) {
   return std::nullopt;
 }
 
-std::string prosignText(const TutorProfile& tutor, const std::string& letters) {
+std::string prosignText(const TutorProfile& tutor, const ProsignRow& prosign) {
   switch (tutor.prosigns) {
-    case ProsignForm::kAngle: return "<" + letters + ">";
-    case ProsignForm::kCombination: return "[" + letters + "]";
+    case ProsignForm::kAngle: return std::string(prosign.angle);
+    case ProsignForm::kCombination: return "[" + std::string(prosign.letters) + "]";
     case ProsignForm::kSingle:
-      if (const auto form = singleForm(letters)) return std::string(*form);
-      return "<" + letters + ">";
+      if (const auto form = singleForm(prosign.letters)) return std::string(*form);
+      return std::string(prosign.angle);
   }
   return {};
 }
@@ -162,7 +157,7 @@ std::string convertLine(const TutorProfile& tutor, std::string_view line) {
   size_t i = 0;
   while (i < line.size()) {
     if (const auto prosign = prosignAt(line, i)) {
-      out += prosignText(tutor, prosign->first);
+      out += prosignText(tutor, *prosign->first);
       i += prosign->second;
     } else if (const size_t n = pauseAt(line, i); n > 0) {
       const bool gapBefore = out.empty() || isBlank(out.back());
@@ -265,7 +260,7 @@ std::vector<std::string> unkeyable(const TutorProfile& tutor, std::string_view p
   size_t i = 0;
   while (i < practice.size()) {
     if (const auto prosign = prosignAt(practice, i)) {
-      if (tutor.prosigns == ProsignForm::kSingle && !singleForm(prosign->first))
+      if (tutor.prosigns == ProsignForm::kSingle && !singleForm(prosign->first->letters))
         note(std::string(practice.substr(i, prosign->second)));
       i += prosign->second;
     } else if (const size_t n = pauseAt(practice, i); n > 0) {
