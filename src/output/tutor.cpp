@@ -33,6 +33,14 @@ constexpr CharRange kCwKeys[] = {
     {0x3F, 0x5A}, {0x5F, 0x5F}, {0x61, 0x7A},
 };
 
+// The accented letters of international Morse as cw combinations (its
+// manual's own way of sending them): each is sent with exactly its code,
+// Ä .-.- as A and A run together.
+constexpr Spelling kCwSpellings[] = {
+    {U'Ä', "[AA]"}, {U'Ö', "[OE]"}, {U'Ü', "[UT]"}, {U'Ç', "[CE]"},
+    {U'É', "[UI]"}, {U'È', "[AU]"}, {U'À', "[AK]"}, {U'Ñ', "[GM]"},
+};
+
 // The common Morse characters every single-character tutor knows: letters,
 // digits and the punctuation . , : ? ' - / ( ) " = + @.
 constexpr CharRange kMorseKeys[] = {
@@ -62,6 +70,7 @@ constexpr TutorProfile kProfiles[] = {
      .blockBreak = "|S1000",
      .endsWithLineFeed = true,
      .keys = kEbook2cwKeys,
+     .spelled = {},
      .help = "ebook2cw: zero as 0, <BT>, |S250 pauses, no empty line or line-end space "
              "(each would be keyed as <BT>), a line feed at the end"},
     {.name = "lcwo",
@@ -72,6 +81,7 @@ constexpr TutorProfile kProfiles[] = {
      .blockBreak = "|S1000",
      .endsWithLineFeed = true,
      .keys = kEbook2cwKeys,
+     .spelled = {},
      .help = "LCWO's text to CW: the same conventions as ebook2cw"},
     {.name = "cw",
      .zero = "0",
@@ -81,6 +91,7 @@ constexpr TutorProfile kProfiles[] = {
      .blockBreak = "",
      .endsWithLineFeed = false,
      .keys = kCwKeys,
+     .spelled = kCwSpellings,
      .help = "unixcw's cw, cwcp: zero as 0, prosigns as [BT], pauses as word gaps"},
     {.name = "morse",
      .zero = "0",
@@ -90,6 +101,7 @@ constexpr TutorProfile kProfiles[] = {
      .blockBreak = "",
      .endsWithLineFeed = false,
      .keys = kMorseKeys,
+     .spelled = {},
      .help = "single-character prosigns: = for BT, + for AR, & for AS, - for DU; zero as 0"},
     {.name = "plain",
      .zero = "0",
@@ -99,6 +111,7 @@ constexpr TutorProfile kProfiles[] = {
      .blockBreak = "",
      .endsWithLineFeed = false,
      .keys = {},
+     .spelled = {},
      .help = "zero as 0, prosigns as <BT>, no pause commands: for reading or other programs"},
 };
 
@@ -141,9 +154,15 @@ std::string prosignText(const TutorProfile& tutor, const ProsignRow& prosign) {
   return {};
 }
 
+const Spelling* spelling(const TutorProfile& tutor, char32_t c) {
+  for (const Spelling& s : tutor.spelled)
+    if (s.letter == c) return &s;
+  return nullptr;
+}
+
 bool keys(const TutorProfile& tutor, char32_t c) {
   if (c == ' ' || c == '\t' || c == '\n') return true;
-  if (tutor.keys.empty()) return true;
+  if (tutor.keys.empty() || spelling(tutor, c) != nullptr) return true;
   return std::any_of(tutor.keys.begin(), tutor.keys.end(),
                      [c](const CharRange& r) { return c >= r.first && c <= r.last; });
 }
@@ -186,6 +205,14 @@ std::string convertLine(const TutorProfile& tutor, std::string_view line) {
     } else if (line[i] == '\t' && tutor.trimsLineEnds) {
       out.push_back(' ');
       ++i;
+    } else if (static_cast<unsigned char>(line[i]) >= 0x80 && !tutor.spelled.empty()) {
+      const size_t start = i;
+      const Spelling* spelled = spelling(tutor, decodeUtf8At(line, i));
+      if (spelled != nullptr) {
+        out += spelled->written;
+      } else {
+        out.append(line.substr(start, i - start));
+      }
     } else {
       out.push_back(line[i++]);
     }

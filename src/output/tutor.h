@@ -23,6 +23,12 @@ struct CharRange {
   char32_t last;
 };
 
+// A letter a tutor cannot read but keys when it is written another way.
+struct Spelling {
+  char32_t letter;
+  std::string_view written;
+};
+
 struct TutorProfile {
   std::string_view name;
   std::string_view zero;           // how the slashed zero "Ø" is written
@@ -32,6 +38,7 @@ struct TutorProfile {
   std::string_view blockBreak;     // the line that replaces a run of empty lines; empty: kept
   bool endsWithLineFeed;           // exactly one line feed after the last line
   std::span<const CharRange> keys; // what it keys besides blanks; empty: everything
+  std::span<const Spelling> spelled;  // letters it keys only when written so
   std::string_view help;           // one line for the help and the man page
 };
 

@@ -121,6 +121,12 @@ TEST(TutorText, EveryProfileTable) {
        .cw = "\n\nAB\n \t\nCD\n\n\n",
        .morse = "\n\nAB\n \t\nCD\n\n\n",
        .plain = "\n\nAB\n \t\nCD\n\n\n"},
+      {.name = "accented letters: cw combinations",
+       .practice = "ÄÖÜ ÇÉÈÀÑ ß",
+       .ebook2cw = "ÄÖÜ ÇÉÈÀÑ ß\n",
+       .cw = "[AA][OE][UT] [CE][UI][AU][AK][GM] ß",
+       .morse = "ÄÖÜ ÇÉÈÀÑ ß",
+       .plain = "ÄÖÜ ÇÉÈÀÑ ß"},
       {.name = "empty text", .practice = "", .ebook2cw = "", .cw = "", .morse = "", .plain = ""},
   };
   for (const ConvertCase& c : cases) {
@@ -153,7 +159,8 @@ TEST(TutorText, UnkeyableTable) {
        {"#", "%", "<", ">", "^", "|", "€"}},
       {"ebook2cw keys accented, Greek and Cyrillic letters", "ebook2cw", "ÄÖÜ ñ ß Ω Ж", {}},
       {"lcwo like ebook2cw", "lcwo", "A_B", {"_"}},
-      {"cw: no UTF-8 letters, no signs of its own", "cw", "ÄB!&~<QQ>'_,", {"Ä", "!", "&", "~", "<", ">"}},
+      {"cw: no signs of its own, accented letters spelled", "cw", "ßÄB!&~<QQ>'_,Ñ",
+       {"ß", "!", "&", "~", "<", ">"}},
       {"cw keys every prosign as a combination", "cw", "<HH> <KA> ^VE <SOS>", {}},
       {"morse: prosigns without a single character, as written", "morse",
        "<BT> <SK> A <HH> <SK> ^VA <AR>", {"<SK>", "<HH>", "^VA"}},
@@ -257,6 +264,8 @@ TEST(RealTutors, CwSendsEveryCharacter) {
       EXPECT_EQ(run.echo.find_first_of(ownSignals), std::string::npos) << run.echo;
     }
   }
+  const std::string accented = toTutorText(tutor("cw"), "ÄÖÜ ÇÉÈÀÑ");
+  EXPECT_EQ(keyWithCw(accented).complaints, "");
   // The formatter's own text: cw cannot send the slashed zero's two bytes
   // nor the pause command's bar.
   const testing::CwRun plain = keyWithCw("AØ |S250 B");
