@@ -1,6 +1,7 @@
 #include "shaping/delimiters.h"
 
 #include "options/optionValues.h"
+#include "options/options.h"
 #include "prosigns/prosign.h"
 #include "util/utf8.h"
 
