@@ -65,7 +65,7 @@ void readLessonCharFile(Run& run) {
     // A folder named like the file cannot be read and counts as missing.
     fromFile = readWholeFile(kLessonFileName.data(), content);
     if (!fromFile) {
-      run.console.out << "\nUsing internal koch lesson order: " << kBuiltInLessonOrder << "\n\n";
+      run.console.msg() << "\nUsing internal koch lesson order: " << kBuiltInLessonOrder << "\n\n";
     }
   }
   selectLessons(run, fromFile ? &content : nullptr);

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "options/help.h"
+#include "output/tutor.h"
 
 namespace kc {
 
@@ -104,6 +105,12 @@ std::vector<OptionRow> buildTable() {
       flag("cc", "Emphasize confused character pairs in code groups.", &S::cc),
       flag("lessonList", "Use lesson chars or cgList for ever increasing group length.",
            &S::lessonList),
+      text("tutor", "",
+           "Write the text the way a tutor keys it exactly: " + tutorNames() +
+               ".\nebook2cw, lcwo: zero as 0, no <BT> from empty lines or line ends; cw: "
+               "prosigns as [BT];\nmorse: = + & - for BT AR AS DU; plain: zero as 0, no pause "
+               "commands.",
+           &S::tutor),
   };
 }
 

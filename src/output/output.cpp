@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <ostream>
+#include <vector>
 
 #include "app/exitCodes.h"
+#include "output/tutor.h"
 #include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
@@ -110,25 +112,35 @@ std::string renderText(std::string_view text, bool zeroOnly) {
 
 int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::string_view text) {
   std::string laid = layoutText(s, text);
-  if (s.send.empty()) laid = renderText(laid, false);
+  const TutorProfile* tutor = s.tutor.empty() ? nullptr : findTutor(s.tutor);
+  // A tutor keys what it reads, so it gets the written prosigns even in
+  // sending practice.
+  if (s.send.empty() || tutor != nullptr) laid = renderText(laid, false);
+  if (tutor != nullptr) {
+    if (const std::vector<std::string> chars = unkeyable(*tutor, laid); !chars.empty())
+      fail(console, kExitFormat, unkeyableMessage(*tutor, chars));
+    laid = toTutorText(*tutor, laid);
+  }
   if (file != nullptr) {
     if (laid.empty()) {
-      console.out << kNothingToShow;
-      console.out.flush();
+      console.msg() << kNothingToShow;
+      console.msg().flush();
       return kExitOk;
     }
     errno = 0;
     file->write(laid.data(), static_cast<std::streamsize>(laid.size()));
     file->flush();
     if (!file->good()) {
-      console.out << systemError() << "\n";
-      console.out.flush();
+      console.msg() << systemError() << "\n";
+      console.msg().flush();
       return kExitWrite;
     }
     return kExitOk;
   }
-  if (!s.send.empty()) laid = renderText(laid, true);
-  console.out << laid << "\n";
+  if (!s.send.empty() && tutor == nullptr) laid = renderText(laid, true);
+  console.out << laid;
+  // A second line feed would be an empty line, which ebook2cw keys as <BT>.
+  if (tutor == nullptr || laid.empty() || laid.back() != '\n') console.out << "\n";
   console.out.flush();
   return kExitOk;
 }

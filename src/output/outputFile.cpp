@@ -39,13 +39,13 @@ OutputFile::OutputFile(const Settings& s, Console& console) {
   checkOutputTarget(s, console);
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0) {
-    console.out << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ", {name});
+    console.msg() << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ", {name});
     if (readWord(console) != "y") fail(console, kExitOk, "\nNo change.\n");
   }
   errno = 0;
   file_.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
   if (!file_.is_open()) fail(console, kExitWrite, systemError() + "\n");
-  console.out << "\nWriting file: " << name << "\n";
+  console.msg() << "\nWriting file: " << name << "\n";
 }
 
 int OutputFile::commit(Console& console) {
@@ -56,8 +56,8 @@ int OutputFile::commit(Console& console) {
   errno = 0;
   file_.close();
   if (file_.fail()) {
-    console.out << systemError() << "\n";
-    console.out.flush();
+    console.msg() << systemError() << "\n";
+    console.msg().flush();
     return kExitWrite;
   }
   return kExitOk;

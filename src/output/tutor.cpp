@@ -303,11 +303,6 @@ std::vector<std::string> unkeyable(const TutorProfile& tutor, std::string_view p
   return found;
 }
 
-std::string unknownTutorMessage(std::string_view name) {
-  return "\nError: option <tutor> has no profile <" + std::string(name) +
-         ">. The profiles are: " + tutorNames() + ".\n";
-}
-
 std::string unkeyableMessage(const TutorProfile& tutor, const std::vector<std::string>& chars) {
   std::string list;
   for (const std::string& c : chars) list += " " + c;

@@ -62,8 +62,6 @@ std::string toTutorText(const TutorProfile& tutor, std::string_view practice);
 // appearance. Empty when the whole text can be keyed.
 std::vector<std::string> unkeyable(const TutorProfile& tutor, std::string_view practice);
 
-// The refusal for an unknown profile name (exit 77).
-std::string unknownTutorMessage(std::string_view name);
 // The refusal for characters the profile cannot key (exit 77).
 std::string unkeyableMessage(const TutorProfile& tutor, const std::vector<std::string>& chars);
 

@@ -101,8 +101,9 @@ TEST(Cli, ChecksAndMessages) {
     for (const auto& [name, content] : c.files) dir.write(name, content);
     const Outcome o = runBinary(c.args, dir.path(), c.input);
     EXPECT_EQ(o.code, c.code);
-    EXPECT_EQ(o.out, c.out);
-    EXPECT_EQ(o.err, banner());
+    // Standard output is a file here, so the messages come on standard error.
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, banner() + c.out);
   }
 }
 
@@ -163,7 +164,7 @@ TEST(Cli, OutputFile) {
     for (const auto& [name, content] : c.files) dir.write(name, content);
     const Outcome o = runBinary(c.args, dir.path(), c.input);
     EXPECT_EQ(o.code, c.code);
-    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, banner() + c.out);
     if (c.check) c.check(o, dir);
   }
 }
@@ -180,8 +181,8 @@ TEST(Cli, CodeGroupRuns) {
        }},
       {"lesson selection and lines", {"-codeGroups", "-lesson=10", "-num=50"}, 0, "", {}, "",
        [](const Outcome& o, const TempDir&) {
-         ASSERT_EQ(o.out.rfind(kNotice, 0), 0u);
-         const std::string text = o.out.substr(kNotice.size());
+         ASSERT_EQ(o.err, banner() + kNotice);
+         const std::string& text = o.out;
          const auto groups = splitFields(text);
          EXPECT_EQ(groups.size(), 50u);
          for (const auto& g : groups) {
@@ -213,16 +214,16 @@ TEST(Cli, CodeGroupRuns) {
        }},
       {"dash h", {"-h"}, 0, "", {}, "",
        [](const Outcome& o, const TempDir&) {
-         EXPECT_EQ(o.out.rfind("Usage of ", 0), 0u);
-         EXPECT_EQ(o.err.rfind(banner() + "  -MMR\n", 0), 0u);
+         EXPECT_EQ(o.out, "");
+         EXPECT_EQ(o.err.rfind(banner() + "Usage of ", 0), 0u);
+         EXPECT_NE(o.err.find(":\n  -MMR\n"), std::string::npos);
        }},
       {"parser refusal", {"-num=abc"}, 2, "", {}, "",
        [](const Outcome& o, const TempDir&) {
-         EXPECT_EQ(o.err.rfind(banner() + "invalid value \"abc\" for flag -num: parse error\n  "
-                                          "-MMR\n",
+         EXPECT_EQ(o.err.rfind(banner() + "invalid value \"abc\" for flag -num: parse error\nUsage of ",
                                0),
                    0u);
-         EXPECT_EQ(o.out.substr(o.out.find(":\n") + 2),
+         EXPECT_EQ(o.err.substr(o.err.rfind("\n\nIf above") + 1),
                    "\nIf above was NOT from -help, scroll to the top for more details.\nUsually: "
                    "a misspelling, missing \"-\", missing space before \"-\", illegal space "
                    "after \"-\", unmatched \".");

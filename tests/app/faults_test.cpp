@@ -67,8 +67,9 @@ TEST(Faults, ClosedStandardInputCountsAsNo) {
   const int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir.read("o.txt"), "keep");
-  EXPECT_EQ(dir.read("out.txt"),
-            testing::kLessonNotice +
+  EXPECT_EQ(dir.read("out.txt"), "");
+  EXPECT_EQ(dir.read("err.txt"),
+            banner() + testing::kLessonNotice +
             "\nWarning: file: <o.txt> exists!\n\nEnter \"y\" to overwrite it: \nNo change.\n");
 }
 
@@ -79,7 +80,7 @@ TEST(Faults, UnwritableFolderGivesExitNineAndNoFile) {
   ::chmod(dir.file("locked").c_str(), 0500);
   const Outcome o = runBinary({"-codeGroups", "-outFile=locked/o.txt"}, dir.path());
   EXPECT_EQ(o.code, 9);
-  EXPECT_EQ(o.out.substr(o.out.size() - 18), "Permission denied\n");
+  EXPECT_EQ(o.err.substr(o.err.size() - 18), "Permission denied\n");
   EXPECT_FALSE(dir.exists("locked/o.txt"));
 }
 
@@ -90,7 +91,7 @@ TEST(Faults, UnreadableProsignFile) {
   ::chmod(dir.file("p.txt").c_str(), 0);
   const Outcome o = runBinary({"-codeGroups", "-prosignFile=p.txt"}, dir.path());
   EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.out.substr(o.out.find("\nPermission")), "\nPermission denied File name <p.txt>.\n");
+  EXPECT_EQ(o.err.substr(o.err.find("\nPermission")), "\nPermission denied File name <p.txt>.\n");
 }
 
 // Piped into a reader that stops early, the run ends without a message.
@@ -100,7 +101,8 @@ TEST(Faults, ClosedPipeEndsQuietly) {
                               "' -codeGroups -num=5000 2>err.txt | head -c 10 >out.txt";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(dir.read("out.txt").size(), 10u);
-  EXPECT_EQ(dir.read("err.txt"), banner());
+  // The notice goes to standard error, since standard output is a pipe.
+  EXPECT_EQ(dir.read("err.txt"), banner() + testing::kLessonNotice);
 }
 
 }  // namespace

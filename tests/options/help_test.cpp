@@ -106,6 +106,11 @@ const std::string kOptionList =
     "    \tCharacters for a suffix. (default \"0-9/,.?=\")\n"
     "  -textFile string\n"
     "    \tInput text file, for any strings in file (including extension).\n"
+    "  -tutor string\n"
+    "    \tWrite the text the way a tutor keys it exactly: ebook2cw, lcwo, cw, morse, plain.\n"
+    "    \tebook2cw, lcwo: zero as 0, no <BT> from empty lines or line ends; cw: prosigns as "
+    "[BT];\n"
+    "    \tmorse: = + & - for BT AR AS DU; plain: zero as 0, no pause commands.\n"
     "  -unique\n"
     "    \tEach output word is sent only once (num option quantity may be reduced).\n"
     "    \t (default false)\n";
@@ -150,8 +155,10 @@ TEST(Usage, NamesTheProgramPathItWasStartedWith) {
   TempDir dir;
   const Outcome o = runBinary({"-cgLen"}, dir.path());
   EXPECT_EQ(o.code, 2);
-  EXPECT_EQ(o.out, std::string("Usage of ") + KC_BINARY + ":\n" + kUsageClosing);
-  EXPECT_EQ(o.err, testing::banner() + "flag needs an argument: -cgLen\n" + kOptionList);
+  // Standard output is a file here: the usage comes with the complaint.
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, testing::banner() + "flag needs an argument: -cgLen\nUsage of " + KC_BINARY +
+                       ":\n" + kOptionList + kUsageClosing);
 }
 
 const std::string kOptionsHeading =
@@ -168,7 +175,7 @@ std::string optionsListing(const std::string& num) {
          num +
          "\noptFile=\nordered=false\noutFile=\npermute=\npreLen=0:0\npreList=0-9/"
          ",.?=\nprosignFile=\n"
-         "random=false\nrepeat=1\nreview=false\nsend=\nsufLen=0:0\nsufList=0-9/,.?=\ntextFile=\n"
+         "random=false\nrepeat=1\nreview=false\nsend=\nsufLen=0:0\nsufList=0-9/,.?=\ntextFile=\ntutor=\n"
          "unique=false\n";
 }
 

@@ -182,9 +182,6 @@ TEST(TutorText, NamesAndMessages) {
     EXPECT_EQ(toTutorText(p, "Ø\n"), "0\n");
     EXPECT_FALSE(p.help.empty());
   }
-  EXPECT_EQ(unknownTutorMessage("fldigi"),
-            "\nError: option <tutor> has no profile <fldigi>. The profiles are: ebook2cw, lcwo, "
-            "cw, morse, plain.\n");
   EXPECT_EQ(unkeyableMessage(tutor("morse"), {"<SK>", "#"}),
             "\nError: the tutor <morse> cannot key these characters of the practice: <SK> #\n"
             "Leave them out of the lists, or choose another tutor: ebook2cw, lcwo, cw, morse, "
