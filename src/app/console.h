@@ -10,10 +10,16 @@
 namespace kc {
 
 struct Console {
-  std::ostream& out;
+  std::ostream& out;  // the practice text (and the help a user asked for)
   std::ostream& err;
   std::istream& in;
   bool errIsTerminal = false;  // standard error is a terminal: progress may be drawn there
+  // Notices, questions and errors. Null: on out, as on a terminal. When
+  // standard output is a pipe or a file it carries the practice alone, and
+  // main points this at standard error.
+  std::ostream* messages = nullptr;
+
+  std::ostream& msg() const { return messages != nullptr ? *messages : out; }
 };
 
 // Reads one white-space delimited word; end of input gives "".
@@ -24,7 +30,7 @@ struct ExitRequest {
   int code;
 };
 
-// Prints the message on the console's standard output and ends the run.
+// Prints the message on the console's message stream and ends the run.
 [[noreturn]] void fail(Console& console, int exitCode, std::string_view message);
 
 // Fills each printf-style placeholder (%s, %d, %c, %v) in turn with the

@@ -31,9 +31,14 @@ void holdStandardDescriptors() {
 int main(int argc, char** argv) {
   holdStandardDescriptors();
   std::ios::sync_with_stdio(false);
-  // One seed drawn from the clock makes every generator, so the seed shown
-  // on standard error repeats the run with -seed.
-  kc::Run run({std::cout, std::cerr, std::cin, isatty(STDERR_FILENO) != 0}, kc::clockSeed());
+  // Piped or redirected, standard output carries the practice alone, so a
+  // tutor reading it never keys a notice or a question. One seed drawn from
+  // the clock makes every generator, so the seed shown on standard error
+  // repeats the run with -seed.
+  const bool screen = ::isatty(STDOUT_FILENO) != 0;
+  kc::Run run({std::cout, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0,
+               screen ? nullptr : &std::cerr},
+              kc::clockSeed());
   const std::vector<std::string> args(argv, argv + argc);
   return kc::runToExitCode(run, args);
 }

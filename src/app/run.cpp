@@ -13,14 +13,15 @@ Run::Run(Console c, uint64_t seed, uint64_t shuffleSeed, uint64_t walkSeed)
 
 std::string readWord(Console& console) {
   console.out.flush();
+  console.msg().flush();
   std::string word;
   if (!(console.in >> word)) return {};
   return word;
 }
 
 void fail(Console& console, int exitCode, std::string_view message) {
-  console.out << message;
-  console.out.flush();
+  console.msg() << message;
+  console.msg().flush();
   throw ExitRequest{exitCode};
 }
 

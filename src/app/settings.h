@@ -27,6 +27,7 @@ struct Settings {
   bool favorLast = false, review = false, cc = false, lessonList = false;
   std::string audio, seed;
   int64_t wpm = 0, farnsworth = 0, tone = 0, minutes = 0;
+  std::string tutor;
 
   // Values derived during set-up.
   int64_t inLenMin = 0, inLenMax = 0, cgLenMin = 0, cgLenMax = 0;

@@ -14,6 +14,7 @@
 #include "options/optionValues.h"
 #include "options/options.h"
 #include "output/output.h"
+#include "output/tutor.h"
 #include "shaping/delimiters.h"
 #include "util/utf8.h"
 
@@ -102,6 +103,11 @@ const std::vector<SetupCheck>& optionChecks() {
        .message = "\nError: option <displayFormat> < %s > is invalid. Use: TAB, LF, LF_TAB, "
                   "TAB_LF\n",
        .shown = [](S s) { return toUpper(s.displayFormat); }},
+      {.fails = [](S s) { return !s.tutor.empty() && findTutor(s.tutor) == nullptr; },
+       .exitCode = kExitFormat,
+       .message = "\nError: option <tutor> has no profile <%s>. The profiles are: " +
+                  tutorNames() + ".\n",
+       .shown = [](S s) { return s.tutor; }},
       {.step = setupDelimiters},
       // Asking for delimiters that do not exist is a mistake in the options,
       // not a reason to write anything without them, whatever the mode.

@@ -78,7 +78,7 @@ void readLessonCharFile(Run& run) {
                   {std::to_string(kMaxLessonFileBytes)}));
     fromFile = file == LessonFile::kRead;
     if (!fromFile) {
-      run.console.out << "\nUsing internal koch lesson order: " << kBuiltInLessonOrder << "\n\n";
+      run.console.msg() << "\nUsing internal koch lesson order: " << kBuiltInLessonOrder << "\n\n";
     }
   }
   selectLessons(run, fromFile ? &content : nullptr);

@@ -104,12 +104,12 @@ std::u32string askToInclude(Run& run) {
   const Settings& s = run.settings;
   if (s.lessonMin == 0) return {};
   const std::u32string earlier = run.lessonOrder.substr(0, static_cast<size_t>(s.lessonMin));
-  run.console.out << fillIn("\nInclude characters BEFORE lesson: %d in summary?\n",
+  run.console.msg() << fillIn("\nInclude characters BEFORE lesson: %d in summary?\n",
                             {std::to_string(s.lessonMin + 1)})
                   << fillIn("They are: %s\n", {renderText(encodeUtf8(earlier), false)})
                   << "\nEnter \"y\", for yes include them: ";
   const std::string answer = readWord(run.console);
-  run.console.out << "\n";
+  run.console.msg() << "\n";
   return answer == "y" ? earlier : std::u32string();
 }
 

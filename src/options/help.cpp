@@ -104,15 +104,17 @@ full-screen window keeps the lines from wrapping.
 }  // namespace
 
 void printUsage(Run& run, std::string_view afterList) {
-  run.console.out << "Usage of " << run.programPath << ":\n";
-  run.console.out.flush();
+  std::ostream& msg = run.console.msg();
+  msg << "Usage of " << run.programPath << ":
+";
+  msg.flush();
   printOptionList(run.console.err);
   run.console.err << afterList;
   run.console.err.flush();
-  run.console.out << "\nIf above was NOT from -help, scroll to the top for more details.\n"
-                     "Usually: a misspelling, missing \"-\", missing space before \"-\", "
-                     "illegal space after \"-\", unmatched \".";
-  run.console.out.flush();
+  msg << "\nIf above was NOT from -help, scroll to the top for more details.\n"
+         "Usually: a misspelling, missing \"-\", missing space before \"-\", "
+         "illegal space after \"-\", unmatched \".";
+  msg.flush();
 }
 
 void doHelp(Run& run) {

@@ -46,7 +46,7 @@ std::string_view stripQuotes(std::string_view value) {
 }
 
 void warnHelp(Run& run, const std::string& fileName, int64_t lineNumber) {
-  run.console.out << fillIn(
+  run.console.msg() << fillIn(
       "\nWarning: option <help> can't be set in the options file <%s> on line <%d>. Ignoring "
       "it and continuing.\n\n",
       {fileName, std::to_string(lineNumber)});
@@ -150,7 +150,7 @@ bool writeAll(int fd, std::string_view text) {
 // The file is not read in this run: the user looks at it first.
 [[noreturn]] void offerToCreate(Run& run) {
   const std::string name = run.settings.optFile;
-  run.console.out << fillIn(
+  run.console.msg() << fillIn(
       "\nError: Can't find options file=<%s>.\n\nDo you want to create one with the current "
       "options? Enter \"y\" or \"n\": ",
       {name});

@@ -8,6 +8,7 @@
 #include <utf8proc.h>
 
 #include "options/help.h"
+#include "output/tutor.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -134,6 +135,12 @@ std::vector<OptionRow> buildTable() {
               "text is made, so raise num for long sessions. 0 = no cut; max " +
                   std::to_string(kMaxMinutes) + ".",
               &S::minutes),
+      text("tutor", "",
+           "Write the text the way a tutor keys it exactly: " + tutorNames() +
+               ".\nebook2cw, lcwo: zero as 0, no <BT> from empty lines or line ends; cw: "
+               "prosigns as [BT];\nmorse: = + & - for BT AR AS DU; plain: zero as 0, no pause "
+               "commands.",
+           &S::tutor),
   };
 }
 

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 #include "app/exitCodes.h"
+#include "output/tutor.h"
 #include "prosigns/prosignCodes.h"
 #include "util/files.h"
 #include "util/utf8.h"
@@ -112,11 +114,19 @@ std::string renderText(std::string_view text, bool zeroOnly) {
 
 int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::string_view text) {
   std::string laid = layoutText(s, text);
-  if (s.send.empty()) laid = renderText(laid, false);
+  const TutorProfile* tutor = s.tutor.empty() ? nullptr : findTutor(s.tutor);
+  // A tutor keys what it reads, so it gets the written prosigns even in
+  // sending practice.
+  if (s.send.empty() || tutor != nullptr) laid = renderText(laid, false);
+  if (tutor != nullptr) {
+    if (const std::vector<std::string> chars = unkeyable(*tutor, laid); !chars.empty())
+      fail(console, kExitFormat, unkeyableMessage(*tutor, chars));
+    laid = toTutorText(*tutor, laid);
+  }
   if (file != nullptr) {
     if (laid.empty()) {
-      console.out << kNothingToShow;
-      console.out.flush();
+      console.msg() << kNothingToShow;
+      console.msg().flush();
       return kExitOk;
     }
     errno = 0;
@@ -124,18 +134,20 @@ int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::st
     file->flush();
     if (!file->good()) {
       const std::string error = systemError();
-      console.out << error << "\n" << fileErrorHint("Can't write", s.outFile, error);
-      console.out.flush();
+      console.msg() << error << "\n" << fileErrorHint("Can't write", s.outFile, error);
+      console.msg().flush();
       return kExitWrite;
     }
     return kExitOk;
   }
-  if (!s.send.empty()) laid = renderText(laid, true);
+  if (!s.send.empty() && tutor == nullptr) laid = renderText(laid, true);
   // A message that failed earlier leaves the stream failed; the text gets a
   // try of its own, so that errno is about the text.
   console.out.clear();
   errno = 0;
-  console.out << laid << "\n";
+  console.out << laid;
+  // A second line feed would be an empty line, which ebook2cw keys as <BT>.
+  if (tutor == nullptr || laid.empty() || laid.back() != '\n') console.out << "\n";
   console.out.flush();
   if (console.out) return kExitOk;
   const int error = errno != 0 ? errno : EIO;

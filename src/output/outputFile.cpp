@@ -46,7 +46,7 @@ OutputFile::OutputFile(const Settings& s, Console& console, const std::string& o
     // the user said yes.
     if (S_ISDIR(st.st_mode))
       fail(console, kExitWrite, fillIn("\nError: -outFile <%s> is a folder, not a file.\n", {name}));
-    console.out << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ", {name});
+    console.msg() << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ", {name});
     if (readWord(console) != "y") fail(console, kExitOk, "\nNo change.\n");
   }
   errno = 0;
@@ -61,9 +61,9 @@ OutputFile::OutputFile(const Settings& s, Console& console, const std::string& o
     pending_.discard();
     fail(console, kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
   }
-  console.out << "\nWriting file: " << name << "\n";
+  console.msg() << "\nWriting file: " << name << "\n";
   // Shown now: a long run writes its text only at the end.
-  console.out.flush();
+  console.msg().flush();
 }
 
 int OutputFile::commit(Console& console) {
@@ -83,8 +83,8 @@ int OutputFile::commit(Console& console) {
   if (file_.fail() || !pending_.commit()) {
     const std::string error = systemError();
     pending_.discard();
-    console.out << error << "\n" << fileErrorHint("Can't write", name_, error);
-    console.out.flush();
+    console.msg() << error << "\n" << fileErrorHint("Can't write", name_, error);
+    console.msg().flush();
     return kExitWrite;
   }
   return kExitOk;

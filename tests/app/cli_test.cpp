@@ -220,8 +220,8 @@ TEST(Cli, Runs) {
        }},
       {"lesson selection and lines", {"-codeGroups", "-lesson=10", "-num=50"}, 0, kByCheck, {}, "",
        [](const Outcome& o, const TempDir&) {
-         ASSERT_EQ(o.out.rfind(kNotice, 0), 0u);
-         const std::string text = o.out.substr(kNotice.size());
+         ASSERT_EQ(o.err, banner() + kNotice);
+         const std::string& text = o.out;
          const auto groups = splitFields(text);
          EXPECT_EQ(groups.size(), 50u);
          for (const auto& g : groups) {
@@ -275,11 +275,10 @@ TEST(Cli, Runs) {
        kByCheck},
       {"parser refusal", {"-num=abc"}, 2, kByCheck, {}, "",
        [](const Outcome& o, const TempDir&) {
-         EXPECT_EQ(o.err.rfind(banner() + "invalid value \"abc\" for flag -num: parse error\n  "
-                                          "-MMR\n",
+         EXPECT_EQ(o.err.rfind(banner() + "invalid value \"abc\" for flag -num: parse error\nUsage of ",
                                0),
                    0u);
-         EXPECT_EQ(o.out.substr(o.out.find(":\n") + 2),
+         EXPECT_EQ(o.err.substr(o.err.rfind("\n\nIf above") + 1),
                    "\nIf above was NOT from -help, scroll to the top for more details.\nUsually: "
                    "a misspelling, missing \"-\", missing space before \"-\", illegal space "
                    "after \"-\", unmatched \".");

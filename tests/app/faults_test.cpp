@@ -71,8 +71,9 @@ TEST(Faults, ClosedStandardInputCountsAsNo) {
   const int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir.read("o.txt"), "keep");
-  EXPECT_EQ(dir.read("out.txt"),
-            testing::kLessonNotice +
+  EXPECT_EQ(dir.read("out.txt"), "");
+  EXPECT_EQ(dir.read("err.txt"),
+            banner() + testing::kLessonNotice +
             "\nWarning: file: <o.txt> exists!\n\nEnter \"y\" to overwrite it: \nNo change.\n");
 }
 
@@ -224,7 +225,11 @@ TEST(Faults, ClosedPipeEndsQuietly) {
                               "' -codeGroups -num=5000 2>err.txt | head -c 10 >out.txt";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(dir.read("out.txt").size(), 10u);
-  EXPECT_TRUE(testing::isBannerWithSomeSeed(dir.read("err.txt"))) << dir.read("err.txt");
+  // Standard output is a pipe: the notice comes after the banner and the seed.
+  const std::string err = dir.read("err.txt");
+  ASSERT_TRUE(err.ends_with(testing::kLessonNotice)) << err;
+  EXPECT_TRUE(testing::isBannerWithSomeSeed(err.substr(0, err.size() - testing::kLessonNotice.size())))
+      << err;
 }
 
 }  // namespace

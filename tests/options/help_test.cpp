@@ -121,6 +121,11 @@ const std::string kOptionList =
     "    \tInput text file, for any strings in file (including extension).\n"
     "  -tone int\n"
     "    \tTone of the audio in Hz. Min 100, max 3000. (default 600)\n"
+    "  -tutor string\n"
+    "    \tWrite the text the way a tutor keys it exactly: ebook2cw, lcwo, cw, morse, plain.\n"
+    "    \tebook2cw, lcwo: zero as 0, no <BT> from empty lines or line ends; cw: prosigns as "
+    "[BT];\n"
+    "    \tmorse: = + & - for BT AR AS DU; plain: zero as 0, no pause commands.\n"
     "  -unique\n"
     "    \tEach output word is sent only once (num option quantity may be reduced).\n"
     "    \t (default false)\n"
@@ -208,7 +213,7 @@ std::string optionsListing(const std::string& num) {
          "\noptFile=\nordered=false\noutFile=\npermute=\npreLen=0:0\npreList=0-9/"
          ",.?=\nprosignFile=\n"
          "random=false\nrepeat=1\nreview=false\nseed=\nsend=\nsufLen=0:0\nsufList=0-9/,.?=\n"
-         "textFile=\ntone=600\nunique=false\nwpm=20\n";
+         "textFile=\ntone=600\ntutor=\nunique=false\nwpm=20\n";
 }
 
 const std::string kFilesHeading = "\n\t\tFile Information: files that you might use\n";

@@ -1,8 +1,12 @@
 #include "support/testRun.h"
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,8 +85,8 @@ Outcome runInProcess(const std::vector<std::string>& args, const std::string& di
   return o;
 }
 
-Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
-                  const std::string& input) {
+Outcome runBinaryRedirected(const std::vector<std::string>& args, const std::string& dir,
+                            const std::string& input) {
   TempDir io;
   io.write("stdin", input);
   std::string command = "cd " + shellQuote(dir) + " && " + shellQuote(KC_BINARY);
@@ -94,6 +98,59 @@ Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
   o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   o.out = slurp(io.file("stdout"));
   o.err = slurp(io.file("stderr"));
+  return o;
+}
+
+Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
+                  const std::string& input) {
+  TempDir io;
+  io.write("stdin", input);
+  io.write("stderr", "");
+  int terminal = -1;
+  int screen = -1;
+  if (::openpty(&terminal, &screen, nullptr, nullptr, nullptr) != 0) std::abort();
+  // Raw, so that the line feeds arrive as the program wrote them.
+  termios mode{};
+  ::tcgetattr(screen, &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(screen, TCSANOW, &mode);
+  std::vector<std::string> argvText{KC_BINARY};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string in = io.file("stdin");
+  const std::string err = io.file("stderr");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int inFd = ::open(in.c_str(), O_RDONLY);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_TRUNC);
+    if (inFd < 0 || errFd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(inFd, 0);
+    ::dup2(screen, 1);
+    ::dup2(errFd, 2);
+    ::close(terminal);
+    ::execv(KC_BINARY, argv.data());
+    ::_exit(127);
+  }
+  ::close(screen);
+  Outcome o;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n > 0) {
+      o.out.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO: the program and its screen are gone
+    }
+  }
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.err = slurp(err);
   return o;
 }
 

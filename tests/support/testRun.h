@@ -49,9 +49,15 @@ class TempDir {
 Outcome runInProcess(const std::vector<std::string>& args, const std::string& dir,
                      const std::string& input = "", uint64_t seed = 1);
 
-// Runs the real binary in dir with the given arguments and standard input.
+// Runs the real binary in dir with the given arguments and standard input,
+// its standard output on a terminal as a learner sees it (notices and
+// questions among the practice text); standard error goes to a file.
 Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
                   const std::string& input = "");
+// The same with standard output redirected to a file, as a script or a tutor
+// reading a pipe has it.
+Outcome runBinaryRedirected(const std::vector<std::string>& args, const std::string& dir,
+                            const std::string& input = "");
 
 // What a run without lessonChars.txt prints before anything else.
 inline const std::string kLessonNotice =
