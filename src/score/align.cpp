@@ -87,9 +87,12 @@ int fillBand(std::u32string_view k, std::u32string_view c, int lo, int hi, Band&
   return at(row1, lo1, hi1, m);
 }
 
+// The band was filled over both sequences reversed, so walking back from
+// its far corner yields the columns front to back; where two alignments
+// cost the same, the one that keeps the front in step wins, as a reader
+// going left to right expects.
 void traceBack(std::u32string_view k, std::u32string_view c, const Band& band,
                std::vector<Column>& out) {
-  const size_t first = out.size();
   int i = static_cast<int>(k.size());
   int j = static_cast<int>(c.size());
   while (i > 0 || j > 0) {
@@ -111,7 +114,6 @@ void traceBack(std::u32string_view k, std::u32string_view c, const Band& band,
       --j;
     }
   }
-  std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
 }
 
 size_t cellsOf(size_t n, size_t m, size_t width) { return (n + 1) * std::min(m + 1, width); }
@@ -136,12 +138,14 @@ void alignStretch(std::u32string_view k, std::u32string_view c, std::vector<Colu
     }
     return;
   }
+  const std::u32string rk(k.rbegin(), k.rend());
+  const std::u32string rc(c.rbegin(), c.rend());
   Band band;
   int before = kInf;
   for (int w = kFirstHalfWidth;; w *= 2) {
     const int lo = std::min(0, d) - w;
     const int hi = std::max(0, d) + w;
-    const int cost = fillBand(k, c, lo, hi, band);
+    const int cost = fillBand(rk, rc, lo, hi, band);
     const bool whole = lo <= -static_cast<int>(n) && hi >= static_cast<int>(m);
     const bool proven = cost <= (static_cast<int>(absD) + 2 * w) * kGapCost;
     // A band twice as wide that found nothing cheaper will not find it
@@ -153,7 +157,7 @@ void alignStretch(std::u32string_view k, std::u32string_view c, std::vector<Colu
       break;
     }
   }
-  traceBack(k, c, band, out);
+  traceBack(rk, rc, band, out);
 }
 
 struct Item {

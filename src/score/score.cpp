@@ -220,13 +220,13 @@ std::string drillCommand(const LessonContext& lesson, std::u32string_view chars)
   std::string command = "keyclacker -codeGroups";
   if (!lesson.lesson.empty()) command += " -lesson=" + lesson.lesson;
   if (chars.empty()) return command;
-  std::string must = "-must=";
-  for (char32_t c : chars) must += symbolText(c, true);
-  const bool plain = std::all_of(must.begin(), must.end(), [](char ch) {
+  std::string value;
+  for (char32_t c : chars) value += symbolText(c, true);
+  const bool plain = std::all_of(value.begin(), value.end(), [](char ch) {
     return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '=' ||
            ch == '.' || ch == ',' || ch == '/' || ch == '+' || ch == ':';
   });
-  return command + " " + (plain ? must : "'" + must + "'");
+  return command + " " + (plain ? "-must=" + value : "'-must=" + value + "'");
 }
 
 std::string slipText(const Confusion& c) {
@@ -255,9 +255,9 @@ std::string formatReport(const Score& score, const LessonContext& lesson, const 
   }
   out += ".\n\n";
 
-  out += "Character   Sent  Right       Taken for\n";
+  out += "Character  Sent  Right  Accuracy  Taken for\n";
   for (const CharTally& t : score.chars) {
-    std::string line = symbolCell(t.symbol, 10) + rightAligned(std::to_string(t.sent), 6) +
+    std::string line = symbolCell(t.symbol, 9) + rightAligned(std::to_string(t.sent), 6) +
                        rightAligned(std::to_string(t.right), 7) +
                        rightAligned(percentText(t.right, t.sent), 10);
     std::string taken;

@@ -44,10 +44,10 @@ TEST(AlignCopy, EachSlipCostsOnlyItself) {
       {"a slip", "KMRES TTAEN SUNRP", "KMRSS TTAEN SUNRP", "KMR[E:S]S TTAEN SUNRP"},
       {"a character dropped", "KMRES TTAEN", "KMRS TTAEN", "KMR[E-]S TTAEN"},
       {"a character added", "KMRES TTAEN", "KMREXS TTAEN", "KMRE[+X]S TTAEN"},
-      {"a skipped group", "KMRES TTAEN SUNRP", "KMRES SUNRP", "KMRES[ -][T-][T-][A-][E-][N-] SUNRP"},
+      {"a skipped group", "KMRES TTAEN SUNRP", "KMRES SUNRP", "KMRES [T-][T-][A-][E-][N-][ -]SUNRP"},
       {"a skipped first group", "KMRES TTAEN SUNRP", "TTAEN SUNRP",
        "[K-][M-][R-][E-][S-][ -]TTAEN SUNRP"},
-      {"an extra group", "KMRES TTAEN", "KMRES XYZ TTAEN", "KMRES[+ ][+X][+Y][+Z] TTAEN"},
+      {"an extra group", "KMRES TTAEN", "KMRES XYZ TTAEN", "KMRES [+X][+Y][+Z][+ ]TTAEN"},
       {"a swapped pair", "KMRES TTAEN", "KMERS TTAEN", "KM[R~E][E~R]S TTAEN"},
       {"groups run together", "KMR ES", "KMRES", "KMR[ -]ES"},
       {"a group split", "KMRES", "KM RES", "KM[+ ]RES"},
@@ -58,8 +58,8 @@ TEST(AlignCopy, EachSlipCostsOnlyItself) {
       {"zero forms", "5Ø0 Ø", "500 ∅", "5ØØ Ø"},
       {"O for zero", "5Ø", "5O", "5[Ø:O]"},
       {"empty copy", "KM R", "", "[K-][M-][ -][R-]"},
-      {"nothing in common", "KMR", "12345", "[+1][+2][K:3][M:4][R:5]"},
-      {"two slips apart", "KMRES TTAEN SUNRP", "KMRES TAEN SUNNP", "KMRES [T-]TAEN SUN[R:N]P"},
+      {"nothing in common", "KMR", "12345", "[K:1][M:2][R:3][+4][+5]"},
+      {"two slips apart", "KMRES TTAEN SUNRP", "KMRES TAEN SUNNP", "KMRES T[T-]AEN SUN[R:N]P"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
