@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <tuple>
 
 #include "score/scoreError.h"
 #include "score/symbols.h"
@@ -251,37 +252,32 @@ std::optional<ProgressStore> ProgressStore::openForReading(const std::string& pa
     throw ScoreError("\nError: the progress file " + path + " is a folder.\n");
   }
   ProgressStore store(openDatabase(path, SQLITE_OPEN_READONLY, options), path);
-  int version = 0;
-  {
-    Statement s(store.db_, "PRAGMA user_version", path);
-    if (s.step()) version = static_cast<int>(s.integer(0));
-  }
-  if (version == 0) {
-    store.prepareSchema(false);  // refuses a database of another program
-    return std::nullopt;         // an empty file: no history yet
-  }
-  store.prepareSchema(false);
+  store.prepareSchema(false);  // refuses a newer schema or another program's database
+  Statement s(store.db_, "PRAGMA user_version", path);
+  if (!s.step() || s.integer(0) == 0) return std::nullopt;  // an empty file: no history yet
   return store;
 }
 
 void ProgressStore::prepareSchema(bool writing) {
-  auto version = [&] {
-    Statement s(db_, "PRAGMA user_version", path_);
-    return s.step() ? static_cast<int>(s.integer(0)) : 0;
+  // Version and tables in one statement, so that both are read from the
+  // same state even while another run is making the schema.
+  auto state = [&] {
+    Statement s(db_,
+                "SELECT (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM "
+                "sqlite_schema)",
+                path_);
+    s.step();
+    return std::pair<int, int64_t>(static_cast<int>(s.integer(0)), s.integer(1));
   };
-  auto tables = [&] {
-    Statement s(db_, "SELECT count(*) FROM sqlite_schema", path_);
-    return s.step() ? s.integer(0) : 0;
-  };
-  int v = version();
-  if (v > kProgressSchema) {
+  auto [version, tables] = state();
+  if (version > kProgressSchema) {
     throw ScoreError("\nError: the progress file " + path_ +
-                     " was written by a newer keyclacker (schema " + std::to_string(v) +
+                     " was written by a newer keyclacker (schema " + std::to_string(version) +
                      "; this one knows " + std::to_string(kProgressSchema) +
                      "); it was left as it is.\n");
   }
-  if (v == kProgressSchema) return;
-  if (tables() > 0) {
+  if (version == kProgressSchema) return;
+  if (tables > 0) {
     throw ScoreError("\nError: the progress file " + path_ +
                      " is a database of another program; it was left as it is. Name another "
                      "file with -progressFile.\n");
@@ -289,9 +285,9 @@ void ProgressStore::prepareSchema(bool writing) {
   if (!writing) return;
   Transaction t(db_, path_);
   // Another run may have made the schema while this one waited for the lock.
-  v = version();
-  if (v == kProgressSchema) return;
-  if (v != 0 || tables() > 0) failStore(db_, SQLITE_NOTADB, path_);
+  std::tie(version, tables) = state();
+  if (version == kProgressSchema) return;
+  if (version != 0 || tables > 0) failStore(db_, SQLITE_NOTADB, path_);
   exec(db_, kSchema, path_);
   exec(db_, "PRAGMA user_version = " + std::to_string(kProgressSchema), path_);
   t.commit();
