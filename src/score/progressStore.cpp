@@ -39,6 +39,7 @@ CREATE TABLE charCount (
   swapped INTEGER NOT NULL,
   PRIMARY KEY (session, symbol)
 ) WITHOUT ROWID;
+CREATE INDEX charCountBySymbol ON charCount (symbol, session);
 CREATE TABLE confusion (
   session INTEGER NOT NULL REFERENCES session (id) ON DELETE CASCADE,
   slip TEXT NOT NULL,
@@ -127,8 +128,9 @@ class Statement {
   void run() {
     while (step()) {
     }
-    sqlite3_reset(stmt_);
+    reset();
   }
+  void reset() { sqlite3_reset(stmt_); }
   int64_t integer(int i) { return sqlite3_column_int64(stmt_, i); }
   std::optional<int64_t> optional(int i) {
     if (sqlite3_column_type(stmt_, i) == SQLITE_NULL) return std::nullopt;
@@ -363,30 +365,30 @@ std::vector<SessionLine> ProgressStore::sessions(const std::string& lesson) {
 }
 
 std::vector<CharHistory> ProgressStore::charHistory(const std::string& lesson, int last) {
-  Statement s(db_,
-              "SELECT symbol, sent, correct FROM (SELECT c.symbol, c.session, c.sent, c.correct, "
-              "row_number() OVER (PARTITION BY c.symbol ORDER BY c.session DESC) AS n FROM "
-              "charCount c JOIN session s ON s.id = c.session WHERE ?1 = '' OR s.lesson = ?1) "
-              "WHERE n <= ?2 ORDER BY symbol, session",
-              path_);
-  s.bind(1, lesson).bind(2, int64_t{last});
+  // Per character, its latest sessions straight from the index on (symbol,
+  // session): a few rows each however long the history.
+  Statement symbols(db_, "SELECT DISTINCT symbol FROM charCount ORDER BY symbol", path_);
+  Statement rows(db_,
+                 "SELECT sent, correct FROM (SELECT c.session, c.sent, c.correct FROM charCount c "
+                 "JOIN session s ON s.id = c.session WHERE c.symbol = ?1 AND (?2 = '' OR s.lesson "
+                 "= ?2) ORDER BY c.session DESC LIMIT ?3) ORDER BY session",
+                 path_);
   std::vector<CharHistory> out;
-  std::string current;
-  while (s.step()) {
-    const std::string text = s.text(0);
-    if (out.empty() || text != current) {
-      current = text;
-      out.push_back({});
-      out.back().symbol = symbolFromText(text);
+  while (symbols.step()) {
+    const std::string text = symbols.text(0);
+    CharHistory h;
+    h.symbol = symbolFromText(text);
+    rows.bind(1, text).bind(2, lesson).bind(3, int64_t{last});
+    while (rows.step()) {
+      const int sent = static_cast<int>(rows.integer(0));
+      const int right = static_cast<int>(rows.integer(1));
+      h.sessions.emplace_back(right, sent);
+      h.sent += sent;
+      h.right += right;
     }
-    CharHistory& h = out.back();
-    const int sent = static_cast<int>(s.integer(1));
-    const int right = static_cast<int>(s.integer(2));
-    h.sessions.emplace_back(right, sent);
-    h.sent += sent;
-    h.right += right;
+    rows.reset();
+    if (h.symbol != 0 && !h.sessions.empty()) out.push_back(std::move(h));
   }
-  std::erase_if(out, [](const CharHistory& h) { return h.symbol == 0; });
   return out;
 }
 
