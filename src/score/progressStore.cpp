@@ -52,6 +52,8 @@ CREATE TABLE practice (
   hash TEXT PRIMARY KEY,
   at TEXT NOT NULL,
   lesson TEXT NOT NULL DEFAULT '',
+  lessonMin INTEGER,
+  lessonMax INTEGER,
   wpm INTEGER,
   farnsworth INTEGER,
   seed INTEGER
@@ -332,22 +334,24 @@ int64_t ProgressStore::recordSession(const SessionRecord& session, void (*inside
 void ProgressStore::recordPractice(const PracticeRecord& practice) {
   Transaction t(db_, path_);
   Statement s(db_,
-              "INSERT OR REPLACE INTO practice (hash, at, lesson, wpm, farnsworth, seed) VALUES "
-              "(?1, ?2, ?3, ?4, ?5, ?6)",
+              "INSERT OR REPLACE INTO practice (hash, at, lesson, lessonMin, lessonMax, wpm, "
+              "farnsworth, seed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
               path_);
-  s.bind(1, practice.hash).bind(2, practice.at).bind(3, practice.lesson).bind(4, practice.wpm);
-  s.bind(5, practice.farnsworth).bind(6, seedValue(practice.seed)).run();
+  s.bind(1, practice.hash).bind(2, practice.at).bind(3, practice.lesson);
+  s.bind(4, practice.lessonMin).bind(5, practice.lessonMax).bind(6, practice.wpm);
+  s.bind(7, practice.farnsworth).bind(8, seedValue(practice.seed)).run();
   t.commit();
 }
 
 std::optional<PracticeRecord> ProgressStore::findPractice(const std::string& hash) {
   Statement s(db_,
-              "SELECT hash, at, lesson, wpm, farnsworth, seed FROM practice WHERE hash = ?1",
+              "SELECT hash, at, lesson, lessonMin, lessonMax, wpm, farnsworth, seed FROM practice "
+              "WHERE hash = ?1",
               path_);
   s.bind(1, hash);
   if (!s.step()) return std::nullopt;
-  return PracticeRecord{s.text(0), s.text(1), s.text(2), s.optional(3), s.optional(4),
-                        seedOf(s.optional(5))};
+  return PracticeRecord{s.text(0),     s.text(1),     s.text(2),     s.optional(3),
+                        s.optional(4), s.optional(5), s.optional(6), seedOf(s.optional(7))};
 }
 
 std::vector<SessionLine> ProgressStore::sessions(const std::string& lesson) {

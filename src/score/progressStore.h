@@ -32,6 +32,7 @@ struct PracticeRecord {
   std::string hash;
   std::string at;      // local date and time, "YYYY-MM-DD HH:MM:SS"
   std::string lesson;  // the lesson value, empty when not given
+  std::optional<int64_t> lessonMin, lessonMax;  // its selection, 0-based
   std::optional<int64_t> wpm, farnsworth;
   std::optional<uint64_t> seed;
   bool operator==(const PracticeRecord&) const = default;

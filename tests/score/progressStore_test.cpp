@@ -112,8 +112,8 @@ TEST(ProgressStore, StoresSessionsAndPracticeRuns) {
     ProgressStore store = ProgressStore::openForWriting(path, true);
     EXPECT_EQ(store.recordSession(session("2026-12-01 10:00:00", "5", "KMURE <BT>Ø", "KMURS =0")), 1);
     EXPECT_EQ(store.recordSession(session("2026-12-02 10:00:00", "6", "KMURES", "KMURES")), 2);
-    store.recordPractice({"00000000000000aa", "2026-12-01 09:59:00", "5", 20, 15, 42});
-    store.recordPractice({"00000000000000aa", "2026-12-01 10:30:00", "5", 25, std::nullopt, 43});
+    store.recordPractice({"00000000000000aa", "2026-12-01 09:59:00", "5", 0, 4, 20, 15, 42});
+    store.recordPractice({"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25, std::nullopt, 43});
   }
   auto store = ProgressStore::openForReading(path);
   ASSERT_TRUE(store.has_value());
@@ -126,7 +126,8 @@ TEST(ProgressStore, StoresSessionsAndPracticeRuns) {
   EXPECT_EQ(lines[0].right, 6);
   EXPECT_EQ(store->sessions("6").size(), 1u);
   EXPECT_EQ(store->findPractice("00000000000000aa"),
-            (PracticeRecord{"00000000000000aa", "2026-12-01 10:30:00", "5", 25, std::nullopt, 43}));
+            (PracticeRecord{"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25, std::nullopt,
+                            43}));
   EXPECT_FALSE(store->findPractice("00000000000000ab").has_value());
 
   // Every character comes back as itself, prosigns and zero included.
