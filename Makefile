@@ -42,7 +42,9 @@ uninstall:
 # corpus in fuzz/corpus (new inputs go to build/fuzz/corpus).
 SECONDS ?= 60
 fuzz:
-	@EXTRA_PACKAGES="clang libclang-rt-14-dev" sh scripts/deps.sh
+	@EXTRA_PACKAGES="clang" sh scripts/deps.sh
+	@# libFuzzer ships in the runtime package of whichever clang Debian installed.
+	@EXTRA_PACKAGES="libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev" sh scripts/deps.sh
 	@CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKC_FUZZ=ON -DKC_TESTS=OFF >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 	@sh fuzz/run.sh build/fuzz $(SECONDS) $(JOBS)

@@ -51,20 +51,27 @@ inline std::vector<std::string> splitInput(const uint8_t* data, size_t size) {
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "app/driver.h"
 
 namespace kc::fuzz {
 
 // Moves the process into a scratch folder of its own (once), so that files
-// a run writes or names stay inside it.
+// a run writes or names stay inside it; the folder goes when the fuzzer
+// exits, so repeated runs leave nothing behind in /tmp.
 inline void enterScratchFolder() {
-  static bool done = false;
-  if (done) return;
+  static std::string folder;
+  if (!folder.empty()) return;
   char pattern[] = "/tmp/kc_fuzz_XXXXXX";
   if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) std::abort();
-  done = true;
+  folder = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
 }
 
 // Writes the data as the named input file and runs the whole program on
