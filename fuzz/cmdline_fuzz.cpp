@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (a.find('/') != std::string::npos) return -1;
   args.insert(args.begin(), "keyclacker");
   kc::fuzz::FuzzRun f;
-  f.run.setupOnly = true;
-  kc::fuzz::tolerateExit([&] { kc::runProgram(f.run, args); });
+  kc::fuzz::tolerateExit([&] { kc::setUp(f.run, args); });
   return 0;
 }

@@ -6,7 +6,9 @@
 #include "fuzzRun.h"
 #include "util/replacer.h"
 #include "util/utf8.h"
-#include "wordfile/wordFilter.h"
+#include "wordfile/cleanup.h"
+#include "wordfile/normalizer.h"
+#include "wordfile/tokenScanner.h"
 
 namespace {
 

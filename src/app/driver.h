@@ -2,12 +2,19 @@
 // file, and the choice of the one generator that runs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/run.h"
+#include "output/outputFile.h"
 
 namespace kc {
+
+// Everything before the generator runs: the banner, parsing, the checks,
+// the output file (opened, when one is named) and the derived values.
+// Every failure prints its message and throws ExitRequest.
+std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv);
 
 // Runs the whole program on the given command line (argv[0] is the
 // program's path). Returns the exit code of a completed run; every failure

@@ -9,8 +9,8 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  kc::Run run({std::cout, std::cerr, std::cin}, kc::clockSeed(), std::random_device{}(),
-              std::random_device{}());
+  kc::Run run({std::cout, std::cerr, std::cin}, kc::clockSeed(), kc::deviceSeed(),
+              kc::deviceSeed());
   const std::vector<std::string> args(argv, argv + argc);
   return kc::runToExitCode(run, args);
 }

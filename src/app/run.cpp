@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <istream>
 #include <ostream>

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "modes/codeGroups.h"
+#include "prosigns/prosignTable.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -12,30 +13,17 @@ namespace kc {
 namespace {
 
 // The numbered groups, selected by the digits 1 to 9. Group 7 holds the
-// prosigns as one-character send codes, written out by kSendCodes.
+// prosigns as their one-character send codes.
 constexpr std::u32string_view kSendGroups[] = {
     U"EIHMOST50",   U"ABDGJNUVWZ", U"12346789", U"FKLRPQXY", U"C.,/?",
     U"TAUV4E6BDN",  // the cut numbers for 0 to 9
     U"=+-ahksv",    U";:'\"",      U"()[]@",
 };
 
-constexpr std::pair<char32_t, std::string_view> kSendCodes[] = {
-    {'=', "<BT>"}, {'+', "<AR>"}, {'-', "<DU>"}, {'a', "<AS>"},
-    {'h', "<HH>"}, {'k', "<KA>"}, {'s', "<SK>"}, {'v', "<VE>"},
-};
-
-// Prosigns typed in the learner's string. Each becomes one item written as
-// typed, so that the pool counts it as one character and the learner sees
-// the prosign, never a code character that reads like punctuation.
-constexpr std::u32string_view kTypedProsigns[] = {
-    U"<AR>", U"<AS>", U"<BT>", U"<DU>", U"<HH>", U"<KA>", U"<SK>", U"<SN>",
-    U"<VA>", U"<VE>", U"<SOS>", U"^AR",  U"^AS",  U"^BT",  U"^DU",  U"^HH",
-    U"^KA",  U"^SK",  U"^SN",  U"^VA",  U"^VE",  U"^SOS",
-};
-// Items for typed prosigns live in a private-use plane, out of reach of
-// anything the learner can type.
+// Items for prosigns typed in the learner's string live in a private-use
+// plane, out of reach of anything the learner can type: two per prosign,
+// its angle and its caret form.
 constexpr char32_t kTypedProsignItem = 0x100000;
-constexpr std::u32string_view kSlashedZero = U"\u00D8";
 
 constexpr std::string_view kTooManyStrings =
     "\n Error: you can only have 1 string to the right of the option <-send=value>.\n";
@@ -45,25 +33,47 @@ constexpr std::string_view kNothingSelected =
     "        i.e. -send=0 \"QYX\" \n\n6 is for cut-numbers, 7 for ProSigns\n        groups can be "
     "combined: i.e. -send=2,5\n";
 
+// The typed form of a prosign item: its angle or its caret form.
+std::string_view typedForm(size_t index) {
+  const ProsignRow& row = kProsigns[index / 2];
+  return index % 2 == 0 ? row.angle : row.caret;
+}
+
+// The length of the prosign form `text` begins with (compared as upper
+// case ASCII), with its item; 0 when it begins with none.
+size_t typedProsignAt(std::u32string_view text, char32_t& item) {
+  for (size_t index = 0; index < 2 * kProsignCount; ++index) {
+    const std::string_view form = typedForm(index);
+    if (text.size() < form.size()) continue;
+    if (std::equal(form.begin(), form.end(), text.begin(),
+                   [](char f, char32_t c) { return static_cast<char32_t>(f) == c; })) {
+      item = kTypedProsignItem + static_cast<char32_t>(index);
+      return form.size();
+    }
+  }
+  return 0;
+}
+
 // The learner's string as items: upper-cased, each prosign text one item,
-// a slashed zero the digit zero. White space separates what the learner
-// typed and is not a character to send.
+// written as typed, so that the pool counts it as one character and the
+// learner sees the prosign, never a code character that reads like
+// punctuation. A slashed zero is the digit zero. White space separates what
+// the learner typed and is not a character to send.
 void appendOwnItems(std::string_view own, SendPool& items) {
   const std::u32string text = decodeUtf8(toUpper(own));
+  const std::u32string slashedZero = decodeUtf8(kSlashedZero);
   const std::u32string_view rest(text);
   size_t i = 0;
   while (i < rest.size()) {
     const std::u32string_view here = rest.substr(i);
-    const auto* prosign = std::find_if(std::begin(kTypedProsigns), std::end(kTypedProsigns),
-                                       [here](std::u32string_view p) { return here.starts_with(p); });
-    if (prosign != std::end(kTypedProsigns)) {
-      items.push_back(kTypedProsignItem +
-                      static_cast<char32_t>(prosign - std::begin(kTypedProsigns)));
-      i += prosign->size();
+    char32_t item = 0;
+    if (const size_t length = typedProsignAt(here, item)) {
+      items.push_back(item);
+      i += length;
       continue;
     }
-    if (here.starts_with(kSlashedZero)) {
-      items.push_back('0');
+    if (here.starts_with(slashedZero)) {
+      items.push_back(static_cast<char32_t>(kZeroCode));
     } else if (!isSpace(here[0])) {
       items.push_back(here[0]);
     }
@@ -73,15 +83,13 @@ void appendOwnItems(std::string_view own, SendPool& items) {
 
 void appendItemText(char32_t item, std::string& out) {
   const auto typed = item - kTypedProsignItem;
-  if (item >= kTypedProsignItem && typed < std::size(kTypedProsigns)) {
-    out += encodeUtf8(kTypedProsigns[typed]);
+  if (item >= kTypedProsignItem && typed < 2 * kProsignCount) {
+    out += typedForm(typed);
     return;
   }
-  for (const auto& [code, text] : kSendCodes) {
-    if (item == code) {
-      out += text;
-      return;
-    }
+  if (const ProsignRow* row = prosignBySendCode(item)) {
+    out += row->angle;
+    return;
   }
   appendUtf8(out, item);
 }

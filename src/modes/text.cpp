@@ -4,7 +4,9 @@
 
 #include "util/files.h"
 #include "util/utf8.h"
-#include "wordfile/wordFilter.h"
+#include "wordfile/patterns.h"
+#include "wordfile/samplers.h"
+#include "wordfile/tokenScanner.h"
 #include "modes/words.h"
 
 namespace kc {

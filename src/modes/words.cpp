@@ -10,7 +10,9 @@
 #include "prosigns/prosign.h"
 #include "util/files.h"
 #include "util/utf8.h"
-#include "wordfile/wordFilter.h"
+#include "wordfile/patterns.h"
+#include "wordfile/samplers.h"
+#include "wordfile/tokenScanner.h"
 
 namespace kc {
 

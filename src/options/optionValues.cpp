@@ -1,5 +1,6 @@
 #include "options/optionValues.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "prosigns/prosignCodes.h"
@@ -20,6 +21,14 @@ bool readDecimal(std::string_view text, int64_t& value) {
   if (digits.empty() || digits[0] == '+' || digits[0] == ' ') return false;
   const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   return ec == std::errc() && ptr == digits.data() + digits.size();
+}
+
+int64_t repeatCountOf(std::string_view repeat) {
+  const std::string upper = toUpper(repeat);
+  const size_t digits = std::min(upper.find_first_not_of('R'), upper.size());
+  int64_t count = 0;
+  if (!readDecimal(std::string_view(upper).substr(digits), count)) count = 0;
+  return count;
 }
 
 std::pair<int64_t, int64_t> minmaxSplit(Run& run, std::string_view label, std::string_view text) {

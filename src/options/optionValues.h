@@ -17,6 +17,11 @@ inline constexpr std::string_view kPauseCommand = " |S250 ";
 // A decimal integer with an optional sign and nothing else around it.
 bool readDecimal(std::string_view text, int64_t& value);
 
+// repeat grammar (case ignored):  value := "R"* decimal
+// Leading Rs ask for a scrambled copy first (text practice only).
+// The count, or 0 when the decimal is missing or malformed.
+int64_t repeatCountOf(std::string_view repeat);
+
 // Fills validChars: A-Z, 0-9 and the fifteen punctuation characters.
 void fillValidChars(Run& run);
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ostream>
 
+#include "app/exitCodes.h"
 #include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
@@ -107,18 +108,19 @@ std::string renderText(std::string_view text, bool zeroOnly) {
   return out;
 }
 
-int printStrBuf(const Settings& s, Console& console, std::FILE* outFile, std::string_view text) {
+int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::string_view text) {
   std::string laid = layoutText(s, text);
   if (s.send.empty()) laid = renderText(laid, false);
-  if (outFile != nullptr) {
+  if (file != nullptr) {
     if (laid.empty()) {
       console.out << kNothingToShow;
       console.out.flush();
       return kExitOk;
     }
     errno = 0;
-    const size_t written = std::fwrite(laid.data(), 1, laid.size(), outFile);
-    if (written != laid.size() || std::fflush(outFile) != 0) {
+    file->write(laid.data(), static_cast<std::streamsize>(laid.size()));
+    file->flush();
+    if (!file->good()) {
       console.out << systemError() << "\n";
       console.out.flush();
       return kExitWrite;

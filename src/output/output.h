@@ -2,11 +2,12 @@
 // rendering, and writing to the screen or the output file.
 #pragma once
 
-#include <cstdio>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
-#include "app/run.h"
+#include "app/console.h"
+#include "app/settings.h"
 
 namespace kc {
 
@@ -29,9 +30,9 @@ std::string layoutText(const Settings& s, std::string_view text);
 // With zeroOnly set, only "0" becomes "Ø".
 std::string renderText(std::string_view text, bool zeroOnly);
 
-// Lays out, renders and writes the practice text to the output file, or to
-// standard output when there is none. Returns the exit code: 0, or 9 when
-// the output file could not be written (the system's text is printed).
-int printStrBuf(const Settings& s, Console& console, std::FILE* outFile, std::string_view text);
+// Lays out, renders and writes the practice text to the output file's
+// stream, or to standard output when there is none. Returns the exit code:
+// 0, or 9 when the file could not be written (the system's text is printed).
+int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::string_view text);
 
 }  // namespace kc

@@ -1,10 +1,10 @@
 #include "prosigns/prosign.h"
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 
 #include "prosigns/prosignCodes.h"
+#include "prosigns/prosignTable.h"
 #include "util/files.h"
 #include "util/utf8.h"
 
@@ -20,24 +20,24 @@ bool hasProsignShape(std::string_view f) {
   if (f.size() >= 4 && f[0] == '<' && isAsciiLetter(f[1]) && isAsciiLetter(f[2]) && f[3] == '>')
     return true;
   if (f.size() >= 3 && f[0] == '^' && isAsciiLetter(f[1]) && isAsciiLetter(f[2])) return true;
-  return f.substr(0, 5) == "<SOS>";
+  // Longer prosigns are recognised only as themselves, in upper case.
+  for (const ProsignRow& row : kProsigns)
+    if (row.letters.size() > 2 && f.starts_with(row.angle)) return true;
+  return false;
+}
+
+bool containsProsignShape(std::string_view field) {
+  for (size_t i = 0; i < field.size(); ++i)
+    if (hasProsignShape(field.substr(i))) return true;
+  for (const ProsignRow& row : kProsigns)
+    if (row.letters.size() > 2 && field.find(toLower(row.angle)) != std::string_view::npos)
+      return true;
+  return false;
 }
 
 bool ckProsign(std::string_view text) {
   if (text.size() < 3 || text.size() > 5) return false;
-  static constexpr std::string_view kLetters[] = {"AR", "AS", "BT", "DU", "HH",
-                                                   "KA", "SK", "SN", "VA", "VE"};
-  const std::string upper = toUpper(text);
-  if (upper == "<SOS>" || upper == "^SOS") return true;
-  std::string_view letters;
-  if (upper.size() == 4 && upper.front() == '<' && upper.back() == '>') {
-    letters = std::string_view(upper).substr(1, 2);
-  } else if (upper.size() == 3 && upper.front() == '^') {
-    letters = std::string_view(upper).substr(1);
-  } else {
-    return false;
-  }
-  return std::find(std::begin(kLetters), std::end(kLetters), letters) != std::end(kLetters);
+  return prosignByForm(toUpper(text)) != nullptr;
 }
 
 void doProSigns(Run& run, std::istream& file) {

@@ -16,6 +16,10 @@ bool ckProsign(std::string_view text);
 // two ASCII letters, or "<SOS>". Only the beginning is looked at.
 bool hasProsignShape(std::string_view text);
 
+// True when a prosign shape begins anywhere in the field, or "<sos>" stands
+// in it in lower case: the field is then meant as a prosign.
+bool containsProsignShape(std::string_view field);
+
 // Reads a prosign file: one prosign per line, optionally followed by a
 // comment; lines that are empty or start with "#" are skipped. In code
 // group, mixed or permutation runs each prosign gets a code of its own

@@ -1,18 +1,13 @@
 #include "shaping/delimiters.h"
 
 #include "options/optionValues.h"
+#include "options/options.h"
 #include "prosigns/prosign.h"
 #include "util/utf8.h"
 
 namespace kc {
 
 namespace {
-
-bool isProsignField(std::string_view f) {
-  for (size_t i = 0; i < f.size(); ++i)
-    if (hasProsignShape(f.substr(i))) return true;
-  return f.find("<sos>") != std::string_view::npos;
-}
 
 bool isRangeField(const std::u32string& f) {
   if (f.size() != 3 || f[1] != '-') return false;
@@ -45,7 +40,7 @@ void setupDelimiters(Run& run) {
   if (!(s.delimMin > 0 || s.review)) return;
   for (const std::string& field : splitAt(s.delimiter, '|')) {
     if (field.empty()) continue;
-    if (isProsignField(field)) {
+    if (containsProsignShape(field)) {
       const std::string trimmed = trimSpace(field);
       if (!ckProsign(trimmed))
         fail(run, kExitFormat,

@@ -10,8 +10,6 @@
 
 namespace kc {
 
-inline constexpr int64_t kMaxDelimiters = 20;
-
 // Checks the delimiterNum bound (exit 1) and, when delimiters are used or
 // review is set, parses the delimiter option into the delimiter list
 // (exit 77 for a malformed prosign field, 7/99 for list errors).

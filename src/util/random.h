@@ -1,31 +1,40 @@
-// The run's random generators. `Rng` gives the draws whose order the
+// The run's random generators (the engine is hidden in random.cpp, so that
+// the large <random> header is compiled once and not by every file). `Rng` gives the draws whose order the
 // program's output depends on; `Shuffler` is the second, independent
 // generator for shuffles; `randomOrder` walks a container in an order that
 // differs from walk to walk without touching either of them.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <random>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace kc {
 
 // The clock in nanoseconds since 1970, the only place the program reads it.
 uint64_t clockSeed();
+// A seed from the system's random device.
+uint64_t deviceSeed();
 
 class Rng {
  public:
-  explicit Rng(uint64_t seed) : engine_(seed) {}
+  explicit Rng(uint64_t seed);
+  ~Rng();
+  Rng(const Rng& other);
+  Rng& operator=(const Rng& other);
   // A fresh non-negative 63-bit value.
-  uint64_t next63() { return engine_() >> 1; }
+  uint64_t next63();
   // Uniform integer in 0..n-1; n must be at least 1.
   int64_t rand(int64_t n);
   // True when the lowest bit of a fresh 63-bit draw is 0.
   bool flipFlop() { return (next63() & 1) == 0; }
 
  private:
-  std::mt19937_64 engine_;
+  // The 64-bit Mersenne twister lives in these bytes, built and used only
+  // in random.cpp (which checks the size).
+  static constexpr size_t kEngineSize = 2504;
+  alignas(8) unsigned char engine_[kEngineSize];
 };
 
 class Shuffler {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <fstream>
 
 #include "output/output.h"
 #include "support/testRun.h"
@@ -71,18 +71,18 @@ TEST(PrintStrBuf, SendKeepsCodesInTheFileButNotOnScreen) {
   t.run.settings.send = "1";
   EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, nullptr, "{0"), 0);
   EXPECT_EQ(t.out.str(), "{Ø\n");
-  std::FILE* f = std::fopen(dir.file("out").c_str(), "w");
-  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, f, "{0"), 0);
-  std::fclose(f);
+  std::ofstream f(dir.file("out"));
+  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &f, "{0"), 0);
+  f.close();
   EXPECT_EQ(dir.read("out"), "{0");
 }
 
 TEST(PrintStrBuf, EmptyTextForAFileIsReported) {
   TempDir dir;
   TestRun t;
-  std::FILE* f = std::fopen(dir.file("out").c_str(), "w");
-  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, f, ""), 0);
-  std::fclose(f);
+  std::ofstream f(dir.file("out"));
+  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &f, ""), 0);
+  f.close();
   EXPECT_EQ(t.out.str(), kNothingToShow);
   EXPECT_EQ(dir.read("out"), "");
   TestRun screen;
@@ -91,11 +91,10 @@ TEST(PrintStrBuf, EmptyTextForAFileIsReported) {
 }
 
 TEST(PrintStrBuf, FullDeviceIsAFailedWrite) {
-  std::FILE* f = std::fopen("/dev/full", "w");
-  if (f == nullptr) GTEST_SKIP() << "no /dev/full here";
+  std::ofstream f("/dev/full");
+  if (!f.is_open()) GTEST_SKIP() << "no /dev/full here";
   TestRun t;
-  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, f, "ABCDE "), 9);
-  std::fclose(f);
+  EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, &f, "ABCDE "), 9);
   EXPECT_EQ(t.out.str(), "No space left on device\n");
 }
 

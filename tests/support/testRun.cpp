@@ -84,7 +84,6 @@ Outcome runInProcess(const std::vector<std::string>& args, const std::string& di
   argv.insert(argv.end(), args.begin(), args.end());
   Outcome o;
   o.code = runToExitCode(t.run, argv);
-  t.run.output.reset();
   o.out = t.out.str();
   o.err = t.err.str();
   return o;

@@ -1,0 +1,39 @@
+// Every option value under the option's own name, and the values set-up
+// derives from them. Kept apart from the run so that files which only read
+// settings stay light to compile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kc {
+
+struct Settings {
+  // Option values, under the options' own names.
+  std::string inLen, cgLen, repeat;
+  int64_t num = 0;
+  std::string sufLen, preLen;
+  bool random = false;
+  std::string sufList, preList, inList, inFile, textFile, outFile, optFile, prosignFile, delimiter;
+  bool unique = false;
+  std::string delimiterNum, lesson;
+  int64_t mixedMode = 0;
+  bool codeGroups = false, ordered = false, MMR = false;
+  std::string cgList;
+  int64_t headCopy = 0;
+  std::string help, permute;
+  bool callSigns = false;
+  std::string displayFormat, must, send;
+  bool favorLast = false, review = false, cc = false, lessonList = false;
+
+  // Values derived during set-up.
+  int64_t inLenMin = 0, inLenMax = 0, cgLenMin = 0, cgLenMax = 0;
+  int64_t preLenMin = 0, preLenMax = 0, sufLenMin = 0, sufLenMax = 0;
+  int64_t delimMin = 0, delimMax = 0;
+  int64_t repeatCount = 1;
+  bool scrambleRepeat = false, doubleSpacing = false, tabSpacing = false;
+  std::u32string cgChars, preChars, sufChars;
+  int64_t lessonMin = 0, lessonMax = 0;
+};
+
+}  // namespace kc

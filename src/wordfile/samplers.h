@@ -1,0 +1,74 @@
+// What the practice modes keep of a word or text file: its first tokens, a
+// uniform sample of its tokens, or a uniform sample of its distinct tokens,
+// each in memory bounded by what is kept.
+#pragma once
+
+#include <cstdint>
+#include <queue>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "util/random.h"
+#include "wordfile/word.h"
+
+namespace kc {
+
+// The first `limit` accepted tokens (all when limit is 0) and the number of
+// all of them. Without countAll the reading stops once `limit` are in.
+class FirstTokens : public TokenVisitor {
+ public:
+  FirstTokens(size_t limit, bool countAll) : limit_(limit), countAll_(countAll) {}
+  bool accept(Word& word) override;
+  std::vector<std::string> head;
+  int64_t count = 0;
+
+ private:
+  size_t limit_;
+  bool countAll_;
+};
+
+// A uniform sample of k accepted tokens, duplicates counted as often as they
+// occur (reservoir sampling with geometric skips). While fewer than k tokens
+// were met, it holds all of them in file order.
+class TokenSample : public TokenVisitor {
+ public:
+  TokenSample(size_t k, Shuffler& shuffler) : k_(k), shuffler_(shuffler) {}
+  bool accept(Word& word) override;
+  std::vector<std::string> items;
+
+ private:
+  double uniform();
+  void planNext();
+  size_t k_;
+  Shuffler& shuffler_;
+  uint64_t seen_ = 0;
+  uint64_t next_ = 0;
+  double w_ = 1;
+};
+
+// A uniform sample of k distinct accepted tokens: the k of lowest rank.
+// Only the kept words are held, however many distinct words the file has.
+class DistinctSample : public TokenVisitor {
+ public:
+  explicit DistinctSample(size_t k) : k_(k) {}
+  bool accept(Word& word) override;
+  void wordsDropped() override;
+  void wordAdded(Word& word) override;
+  std::vector<std::string> words() const;
+
+ private:
+  struct Kept {
+    std::string text;
+    uint64_t rank = 0;
+    Word* word = nullptr;  // the table entry carrying its slot as mark
+  };
+  size_t k_;
+  std::vector<Kept> kept_;
+  std::vector<int32_t> freeSlots_;
+  std::priority_queue<std::pair<uint64_t, int32_t>> heap_;  // highest rank on top
+  std::unordered_map<std::string, int32_t> slotOf_;
+};
+
+}  // namespace kc

@@ -1,0 +1,131 @@
+#include "wordfile/tokenScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "util/random.h"
+#include "util/utf8.h"
+#include "wordfile/normalizer.h"
+#include "wordfile/samplers.h"
+#include "wordfile/wholeText.h"
+
+namespace kc {
+namespace {
+
+// Collects what a scan hands over, for comparing scans.
+struct Recorder : TokenVisitor {
+  bool accept(Word& w) override {
+    tokens.push_back(w.text);
+    return true;
+  }
+  std::vector<std::string> tokens;
+};
+
+std::vector<std::string> scanAll(const std::string& text, const ScanLimits& limits, bool* unmatched) {
+  std::istringstream in(text);
+  const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1, 5));
+  Recorder r;
+  scanTokens(in, m, 1, r, limits);
+  if (unmatched != nullptr) *unmatched = r.unmatched;
+  return r.tokens;
+}
+
+TEST(ScanTokensTest, ChunkSizeAndCacheBudgetChangeNothing) {
+  std::string text;
+  Rng rng(3);
+  const std::vector<std::string> words = {"cat", "dog's", "x-ray", "Tree", "ab12", "quite-long-one",
+                                          "zz", "\xFF", "<bt>", "n't'"};
+  for (int i = 0; i < 3000; ++i) {
+    text += words[static_cast<size_t>(rng.rand(static_cast<int64_t>(words.size())))];
+    text += rng.rand(5) == 0 ? "\n" : " ";
+  }
+  text += std::string(5000, 'q') + "-a " + std::string(9000, 'b') + "-cat";  // long raw tokens
+  std::vector<std::string> expected;
+  for (const auto& t : wholeText(text)) {
+    if (t.size() <= 5 && t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ^<>") == std::string::npos)
+      expected.push_back(t);
+  }
+  bool unmatched = false;
+  EXPECT_EQ(scanAll(text, ScanLimits{}, &unmatched), expected);
+  EXPECT_TRUE(unmatched);
+  for (size_t chunk : {1, 7, 64, 4097}) {
+    SCOPED_TRACE(chunk);
+    EXPECT_EQ(scanAll(text, ScanLimits{.chunkBytes = chunk, .cacheBytes = 1}, nullptr), expected);
+  }
+}
+
+TEST(ScanTokensTest, EveryByteSplitsAsTheWholeTextDoes) {
+  // Each byte value inside a token, at shifting places in the 64-byte
+  // blocks the scan looks at: the scan must cut where the whole-text stages
+  // cut. The list takes every ASCII character but NUL, so that almost
+  // every token is accepted and a wrong cut shows.
+  std::u32string list = U"\uFFFD";
+  for (char32_t c = 1; c < 0x80; ++c) list.push_back(c);
+  const TokenMatcher m(textPattern(list, 1, 80));
+  std::string text;
+  for (int b = 0; b < 256; ++b) {
+    text += std::string(static_cast<size_t>(b % 60), 'x') + "ab";
+    text.push_back(static_cast<char>(b));
+    text += "cd ";
+  }
+  std::vector<std::string> expected;
+  for (const std::string& t : wholeText(text))
+    if (m.classify(t, countChars(t) > kMaxTokenChars) == Verdict::kAccept) expected.push_back(t);
+  ASSERT_GT(expected.size(), 250u);
+  for (size_t chunk : {size_t{1} << 20, size_t{7}}) {
+    SCOPED_TRACE(chunk);
+    std::istringstream in(text);
+    Recorder r;
+    scanTokens(in, m, 1, r, ScanLimits{.chunkBytes = chunk});
+    EXPECT_EQ(r.tokens, expected);
+  }
+}
+
+TEST(ScanTokensTest, UnmatchedFlagOnlyForTokensThatFail) {
+  bool unmatched = true;
+  EXPECT_EQ(scanAll("  cat\t\r\ndog  ", ScanLimits{}, &unmatched),
+            (std::vector<std::string>{"CAT", "DOG"}));
+  EXPECT_FALSE(unmatched);
+  EXPECT_TRUE(scanAll("", ScanLimits{}, &unmatched).empty());
+  EXPECT_FALSE(unmatched);
+  EXPECT_TRUE(scanAll("toolongword", ScanLimits{}, &unmatched).empty());
+  EXPECT_TRUE(unmatched);
+}
+
+TEST(ScanTokensTest, FirstTokensStopsOrCountsOn) {
+  const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1, 5));
+  {
+    std::istringstream in("a b c d e f");
+    FirstTokens first(3, false);
+    scanTokens(in, m, 1, first);
+    EXPECT_EQ(first.head, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(first.count, 3);
+  }
+  {
+    std::istringstream in("a b c d e f");
+    FirstTokens first(3, true);
+    scanTokens(in, m, 1, first);
+    EXPECT_EQ(first.head, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(first.count, 6);
+  }
+}
+
+TEST(DistinctSampleTest, SurvivesTheWordTableBeingDropped) {
+  // A budget of one byte drops the tables before every new raw token; the
+  // sample must still hold each word once.
+  std::string text;
+  for (int r = 0; r < 5; ++r)
+    for (char c = 'a'; c <= 'z'; ++c) text += std::string(3, c) + " ";
+  std::istringstream in(text);
+  const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1, 5));
+  DistinctSample s(5);
+  scanTokens(in, m, 11, s, ScanLimits{.chunkBytes = 16, .cacheBytes = 1});
+  const auto got = s.words();
+  EXPECT_EQ(got.size(), 5u);
+  EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), 5u);
+}
+
+}  // namespace
+}  // namespace kc
