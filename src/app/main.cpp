@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   kc::Run run({std::cout, std::cerr, std::cin}, kc::clockSeed(), kc::deviceSeed(),
               kc::deviceSeed());
+  run.env = kc::readEnvironment();
   const std::vector<std::string> args(argv, argv + argc);
   return kc::runToExitCode(run, args);
 }

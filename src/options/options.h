@@ -1,4 +1,4 @@
-// The 35 options and our own command-line parser.
+// The options and our own command-line parser.
 //
 // Command-line grammar:
 //   arg      := "-" name ["=" value] | "--" name ["=" value]

@@ -52,6 +52,8 @@ const std::string kOptionList =
     "    \tLF, TAB, TAB_LF, LF_TAB. Options to give more output whitespace.\n"
     "  -favorLast\n"
     "    \tFavor last characters learned in code Groups.\n"
+    "  -favorWeak\n"
+    "    \tGive the characters the progress file shows as weakest more room in code groups.\n"
     "  -headCopy int\n"
     "    \t1: increment length by 1 for each word/group. i.e. me the most house\n"
     "    \t2: each word spelled letter by letter, i.e. c co cod code.\n"
@@ -63,6 +65,8 @@ const std::string kOptionList =
     "    \t# characters in a word. inLen=min:max (default \"1:5\")\n"
     "  -inList string\n"
     "    \tCharacters to define an input word. (default \"A-Za-z\")\n"
+    "  -key string\n"
+    "    \tThe practice text (outFile, or the screen saved) that score compares with.\n"
     "  -lesson string\n"
     "    \tLesson number or range (i.e. 3:5) for options inList and cgList. Default 0 means ALL "
     "(default \"0\")\n"
@@ -73,6 +77,8 @@ const std::string kOptionList =
     "  -must string\n"
     "    \tA string of characters. Each output codeGroup/string/word, MUST get one character "
     "from this string.\n"
+    "  -noLog\n"
+    "    \tDo not record this run in the progress file.\n"
     "  -num int\n"
     "    \tNumber of words (or code groups) to output. Min 1, max 5000.\n"
     "    \t (default 100)\n"
@@ -89,6 +95,11 @@ const std::string kOptionList =
     "    \tThe number of prefix characters to prefix. preLen=min:max (default \"0:0\")\n"
     "  -preList string\n"
     "    \tCharacters for a prefix. (default \"0-9/,.?=\")\n"
+    "  -progress\n"
+    "    \tShow the scored sessions and each character's trend; with lesson, only that lesson.\n"
+    "  -progressFile string\n"
+    "    \tThe progress file (default $XDG_DATA_HOME/keyclacker/progress.db, or "
+    "~/.local/share/keyclacker/progress.db).\n"
     "  -prosignFile string\n"
     "    \tProSign file name. One ProSign per line. i.e. <BT>\n"
     "  -random\n"
@@ -98,6 +109,9 @@ const std::string kOptionList =
     "    \tNumber of times to repeat word sequentially. (default \"1\")\n"
     "  -review\n"
     "    \tConcentrated random groups building on previous char.\n"
+    "  -score string\n"
+    "    \tFile of a typed copy to score against the practice text named by key; prints the "
+    "errors, the accuracy and whether to move on, and records the session.\n"
     "  -send string\n"
     "    \tA string of group numbers (0-9) to make sending practice groups.\n"
     "  -sufLen string\n"
@@ -163,12 +177,12 @@ std::string optionsListing(const std::string& num) {
   return kOptionsHeading +
          "MMR=false\ncallSigns=false\ncc=false\ncgLen=5:5\n"
          "cgList=KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
-         "delimiterNum=0:0\ndisplayFormat=\nfavorLast=false\nheadCopy=0\ninFile=\ninLen=1:5\n"
-         "inList=A-Za-z\nlesson=0\nlessonList=false\nmixedMode=0\nmust=\nnum=" +
+         "delimiterNum=0:0\ndisplayFormat=\nfavorLast=false\nfavorWeak=false\nheadCopy=0\ninFile=\ninLen=1:5\n"
+         "inList=A-Za-z\nkey=\nlesson=0\nlessonList=false\nmixedMode=0\nmust=\nnoLog=false\nnum=" +
          num +
          "\noptFile=\nordered=false\noutFile=\npermute=\npreLen=0:0\npreList=0-9/"
-         ",.?=\nprosignFile=\n"
-         "random=false\nrepeat=1\nreview=false\nsend=\nsufLen=0:0\nsufList=0-9/,.?=\ntextFile=\n"
+         ",.?=\nprogress=false\nprogressFile=\nprosignFile=\n"
+         "random=false\nrepeat=1\nreview=false\nscore=\nsend=\nsufLen=0:0\nsufList=0-9/,.?=\ntextFile=\n"
          "unique=false\n";
 }
 

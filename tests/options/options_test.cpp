@@ -123,7 +123,7 @@ TEST(OptionTable, ListingIsSortedAndShowsOnlyRealDefaults) {
   EXPECT_NE(list.find("  -lesson string\n    \tLesson number or range (i.e. 3:5) for options "
                       "inList and cgList. Default 0 means ALL (default \"0\")\n"),
             std::string::npos);
-  EXPECT_EQ(optionsByName().size(), 35u);
+  EXPECT_EQ(optionsByName().size(), 41u);
   EXPECT_EQ(optionsByName().back()->name, "unique");
 }
 
