@@ -25,6 +25,7 @@
 #include "options/options.h"
 #include "output/output.h"
 #include "prosigns/prosign.h"
+#include "score/scoreModes.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -120,6 +121,7 @@ void deriveValues(Run& run) {
 
   if (s.cc) fillConfusedPairs(run);
   if (s.favorLast) favorLastExtend(s);
+  if (s.favorWeak) applyFavorWeak(run);
   if ((s.codeGroups || !s.permute.empty()) && !s.prosignFile.empty()) readProsignFile(run);
 }
 
@@ -251,6 +253,9 @@ std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) 
 
 int runProgram(Run& run, const std::vector<std::string>& argv) {
   std::optional<OutputFile> output = setUp(run, argv);
+  // Scoring and the history print reports, not practice text.
+  if (!run.settings.score.empty()) return runScore(run);
+  if (run.settings.progress) return runProgress(run);
   run.console.err << "seed " << run.runSeed << "\n";
   run.console.err.flush();
   std::string text = generate(run);
@@ -259,6 +264,7 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   const int code =
       printStrBuf(run.settings, run.console, output ? &output->stream() : nullptr, text);
   const int closed = output ? output->commit(run.console) : kExitOk;
+  if (code == kExitOk && closed == kExitOk) recordPracticeRun(run, text);
   return code != kExitOk ? code : closed;
 }
 

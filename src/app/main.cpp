@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   kc::Run run({std::cout, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0,
                screen ? nullptr : &std::cerr},
               kc::clockSeed());
+  run.env = kc::readEnvironment();
   const std::vector<std::string> args(argv, argv + argc);
   return kc::runToExitCode(run, args);
 }

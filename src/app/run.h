@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/environment.h"
 #include "app/exitCodes.h"
 #include "app/settings.h"
 #include "util/random.h"
@@ -32,6 +33,7 @@ struct Run {
   Shuffler shuffler;
   Rng walk;  // only for the visiting order of hash containers
   Console console;
+  Environment env;  // empty in tests unless they set it
 
   std::string programPath = std::string(kProgramName);
   std::vector<std::string> args;       // command-line arguments after the program path

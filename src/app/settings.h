@@ -28,6 +28,8 @@ struct Settings {
   std::string audio, seed;
   int64_t wpm = 0, farnsworth = 0, tone = 0, minutes = 0;
   std::string tutor;
+  std::string score, key, progressFile;
+  bool noLog = false, progress = false, favorWeak = false;
 
   // Values derived during set-up.
   int64_t inLenMin = 0, inLenMax = 0, cgLenMin = 0, cgLenMax = 0;

@@ -34,7 +34,7 @@ bool knownDisplayFormat(std::string_view upper) {
 // file, there is nothing to show.
 bool anyModeChosen(const Settings& s) {
   return !s.inFile.empty() || !s.textFile.empty() || s.codeGroups || s.callSigns || s.review ||
-         s.lessonList || !s.permute.empty() || !s.send.empty();
+         s.lessonList || !s.permute.empty() || !s.send.empty() || !s.score.empty() || s.progress;
 }
 
 // Two names of one file, also when it does not exist yet (the output file
@@ -85,6 +85,13 @@ std::string numMessage() {
 const std::vector<SetupCheck>& optionChecks() {
   using S = const Settings&;
   static const std::vector<SetupCheck> checks = {
+      {.fails = [](S s) { return !s.score.empty() && s.key.empty(); },
+       .exitCode = kExitFailure,
+       .message = "\nError: option <score> needs <key>, the practice text the copy was made "
+                  "from.\n"},
+      {.fails = [](S s) { return !s.key.empty() && s.score.empty(); },
+       .exitCode = kExitFailure,
+       .message = "\nError: option <key> is only used with <score>, the copy to score.\n"},
       {.fails =
            [](S s) {
              return !s.permute.empty() && s.permute != "p" && s.permute != "t" && s.permute != "b";

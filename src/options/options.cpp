@@ -141,6 +141,21 @@ std::vector<OptionRow> buildTable() {
                "prosigns as [BT];\nmorse: = + & - for BT AR AS DU; plain: zero as 0, no pause "
                "commands.",
            &S::tutor),
+      text("score", "",
+           "File of a typed copy to score against the practice text named by key; prints the "
+           "errors, the accuracy and whether to move on, and records the session.",
+           &S::score),
+      text("key", "", "The practice text (outFile, or the screen saved) that score compares with.",
+           &S::key),
+      flag("noLog", "Do not record this run in the progress file.", &S::noLog),
+      text("progressFile", "",
+           "The progress file (default $XDG_DATA_HOME/keyclacker/progress.db, or "
+           "~/.local/share/keyclacker/progress.db).",
+           &S::progressFile),
+      flag("progress", "Show the scored sessions and each character's trend; with lesson, only that lesson.",
+           &S::progress),
+      flag("favorWeak", "Give the characters the progress file shows as weakest more room in code groups.",
+           &S::favorWeak),
   };
 }
 

@@ -479,3 +479,109 @@ TEST(Cli, MultimonReadsTheAudioBack) {
 
 }  // namespace
 }  // namespace kc
+
+namespace kc {
+namespace {
+
+// The report of a copy of "KM" that is right, before its last line.
+const std::string kRightReport =
+    "Key key.txt.\n\nKey and copy, item by item (x wrong, - missing, + extra, ~ swapped):\n\n"
+    "key   KM\ncopy  KM\n\nRight: 2 of 2 characters sent (100.0 %).\n\n"
+    "Character  Sent  Right  Accuracy  Taken for\nK             1      1   100.0 %\n"
+    "M             1      1   100.0 %\n\nVerdict: 100.0 %, ready for the next lesson.\n\n";
+
+TEST(Cli, ScoringAndProgress) {
+  const std::string notADb = "KM notes, not a database\n";
+  const CliCase cases[] = {
+      {"score without key", {"-score=copy.txt"}, 1,
+       kNotice + "\nError: option <score> needs <key>, the practice text the copy was made "
+                 "from.\n"},
+      {"key without score", {"-key=key.txt", "-codeGroups"}, 1,
+       kNotice + "\nError: option <key> is only used with <score>, the copy to score.\n"},
+      {"right copy, nothing recorded", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 0,
+       kNotice + kRightReport + "Not recorded (noLog).\n",
+       {{"key.txt", "KM\n"}, {"copy.txt", "km"}}, "",
+       [](const Outcome&, const TempDir& d) { EXPECT_FALSE(d.exists("p.db")); }},
+      {"right copy recorded", {"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"}, 0,
+       kNotice + kRightReport + "Recorded as session 1 in p.db.\n",
+       {{"key.txt", "KM\n"}, {"copy.txt", "km"}}, "",
+       [](const Outcome&, const TempDir& d) {
+         const Outcome view = runBinary({"-progress", "-progressFile=p.db"}, d.path());
+         EXPECT_EQ(view.code, 0);
+         EXPECT_NE(view.out.find("Accuracy of the last 1 session: █\n"), std::string::npos)
+             << view.out;
+       }},
+      {"missing copy", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 3,
+       kNotice + "\nError: the copy copy.txt cannot be read: No such file or directory.\n",
+       {{"key.txt", "KM"}}},
+      {"empty key", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 3,
+       kNotice + "\nError: the key key.txt holds no characters to score.\n",
+       {{"key.txt", "\n"}, {"copy.txt", "KM"}}},
+      {"binary copy", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 3,
+       kNotice + "\nError: the copy copy.txt is not text (a control byte at line 1, column 2): "
+                 "is it a binary file?\n",
+       {{"key.txt", "KM"}, {"copy.txt", std::string("K\0M", 3)}}},
+      {"copy not UTF-8", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 3,
+       kNotice + "\nError: the copy copy.txt is not UTF-8 text (an invalid byte at line 1, "
+                 "column 2). Save it as UTF-8 and try again.\n",
+       {{"key.txt", "KM"}, {"copy.txt", "K\xFFM"}}},
+      {"enormous key", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 3,
+       kNotice + "\nError: the key key.txt is larger than 16 MB: is it the right file?\n",
+       {{"key.txt", std::string((16 << 20) + 1, 'E')}, {"copy.txt", "KM"}}},
+      {"nothing in common", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 0, "",
+       {{"key.txt", "KMR"}, {"copy.txt", "123"}}, "",
+       [](const Outcome& o, const TempDir&) {
+         EXPECT_NE(o.out.find("Right: 0 of 3 characters sent (0.0 %).\n"), std::string::npos)
+             << o.out;
+       }},
+      {"progress file not a database", {"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"},
+       4,
+       kNotice + kRightReport +
+           "\nError: the progress file p.db is not a progress database; it was left as it is. "
+           "Name another file with -progressFile.\n",
+       {{"key.txt", "KM"}, {"copy.txt", "KM"}, {"p.db", notADb}}, "",
+       [notADb](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("p.db"), notADb); }},
+      {"progress of a file not a database", {"-progress", "-progressFile=p.db"}, 4,
+       kNotice + "\nError: the progress file p.db is not a progress database; it was left as it "
+                 "is. Name another file with -progressFile.\n",
+       {{"p.db", notADb}}},
+      {"no history yet", {"-progress", "-lesson=5", "-progressFile=p.db"}, 0,
+       kNotice + "No scored copies yet for lesson 5. Score one with: keyclacker -score=COPY "
+                 "-key=KEY\n"},
+      {"favorWeak without history",
+       {"-codeGroups", "-favorWeak", "-lesson=2", "-num=2", "-cgLen=2", "-progressFile=p.db"}, 0,
+       "", {}, "",
+       [](const Outcome& o, const TempDir&) {
+         EXPECT_EQ(o.err, banner() + "favorWeak: no scored copies of these characters yet, so "
+                                     "each gets the same room.\n");
+       }},
+      {"the key's lesson comes from its practice run",
+       {"-codeGroups", "-lesson=5", "-num=3", "-outFile=key.txt", "-progressFile=p.db"}, 0,
+       "\nWriting file: key.txt\n", {{"lessonChars.txt", "KMURES"}}, "",
+       [](const Outcome&, const TempDir& d) {
+         d.write("copy.txt", d.read("key.txt"));
+         const Outcome o = runBinary({"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"},
+                                     d.path());
+         EXPECT_EQ(o.code, 0);
+         EXPECT_EQ(o.out.substr(0, o.out.find(',')), "Key key.txt: lesson 5");
+         EXPECT_NE(o.out.find("Verdict: 100.0 %, ready for the next lesson: lesson 6 adds S.\n"
+                              "  keyclacker -codeGroups -lesson=6\n"),
+                   std::string::npos)
+             << o.out;
+       }},
+  };
+  for (const CliCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const auto& [name, content] : c.files) dir.write(name, content);
+    const Outcome o = runBinary(c.args, dir.path(), c.input);
+    EXPECT_EQ(o.code, c.code);
+    if (!c.out.empty()) {
+      EXPECT_EQ(o.out, c.out);
+    }
+    if (c.check) c.check(o, dir);
+  }
+}
+
+}  // namespace
+}  // namespace kc

@@ -58,6 +58,8 @@ const std::string kOptionList =
     "characters and words are stretched to it. At most wpm; 0 keys at wpm.\n"
     "  -favorLast\n"
     "    \tFavor last characters learned in code Groups.\n"
+    "  -favorWeak\n"
+    "    \tGive the characters the progress file shows as weakest more room in code groups.\n"
     "  -headCopy int\n"
     "    \t1: increment length by 1 for each word/group. i.e. me the most house\n"
     "    \t2: each word spelled letter by letter, i.e. c co cod code.\n"
@@ -69,6 +71,8 @@ const std::string kOptionList =
     "    \t# characters in a word. inLen=min:max (default \"1:5\")\n"
     "  -inList string\n"
     "    \tCharacters to define an input word. (default \"A-Za-z\")\n"
+    "  -key string\n"
+    "    \tThe practice text (outFile, or the screen saved) that score compares with.\n"
     "  -lesson string\n"
     "    \tLesson number or range (i.e. 3:5) for options inList and cgList. Default 0 means ALL "
     "(default \"0\")\n"
@@ -83,6 +87,8 @@ const std::string kOptionList =
     "  -must string\n"
     "    \tA string of characters. Each output codeGroup/string/word, MUST get one character "
     "from this string.\n"
+    "  -noLog\n"
+    "    \tDo not record this run in the progress file.\n"
     "  -num int\n"
     "    \tNumber of words (or code groups) to output. Min 1, max 5000.\n"
     "    \t (default 100)\n"
@@ -99,6 +105,11 @@ const std::string kOptionList =
     "    \tThe number of prefix characters to prefix. preLen=min:max (default \"0:0\")\n"
     "  -preList string\n"
     "    \tCharacters for a prefix. (default \"0-9/,.?=\")\n"
+    "  -progress\n"
+    "    \tShow the scored sessions and each character's trend; with lesson, only that lesson.\n"
+    "  -progressFile string\n"
+    "    \tThe progress file (default $XDG_DATA_HOME/keyclacker/progress.db, or "
+    "~/.local/share/keyclacker/progress.db).\n"
     "  -prosignFile string\n"
     "    \tProSign file name. One ProSign per line. i.e. <BT>\n"
     "  -random\n"
@@ -108,6 +119,9 @@ const std::string kOptionList =
     "    \tNumber of times to repeat word sequentially. (default \"1\")\n"
     "  -review\n"
     "    \tConcentrated random groups building on previous char.\n"
+    "  -score string\n"
+    "    \tFile of a typed copy to score against the practice text named by key; prints the "
+    "errors, the accuracy and whether to move on, and records the session.\n"
     "  -seed string\n"
     "    \tSeed of every random choice: the same seed, options and files give the same text and "
     "audio. Without it a seed is drawn; it is shown as \"seed N\" on standard error.\n"
@@ -207,13 +221,14 @@ std::string optionsListing(const std::string& num) {
   return kOptionsHeading +
          "MMR=false\naudio=\ncallSigns=false\ncc=false\ncgLen=5:5\n"
          "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
-         "delimiterNum=0:0\ndisplayFormat=\nfarnsworth=0\nfavorLast=false\nheadCopy=0\ninFile=\ninLen=1:5\n"
-         "inList=A-Za-z\nlesson=0\nlessonList=false\nminutes=0\nmixedMode=0\nmust=\nnum=" +
+         "delimiterNum=0:0\ndisplayFormat=\nfarnsworth=0\nfavorLast=false\nfavorWeak=false\n"
+         "headCopy=0\ninFile=\ninLen=1:5\ninList=A-Za-z\nkey=\nlesson=0\nlessonList=false\n"
+         "minutes=0\nmixedMode=0\nmust=\nnoLog=false\nnum=" +
          num +
          "\noptFile=\nordered=false\noutFile=\npermute=\npreLen=0:0\npreList=0-9/"
-         ",.?=\nprosignFile=\n"
-         "random=false\nrepeat=1\nreview=false\nseed=\nsend=\nsufLen=0:0\nsufList=0-9/,.?=\n"
-         "textFile=\ntone=600\ntutor=\nunique=false\nwpm=20\n";
+         ",.?=\nprogress=false\nprogressFile=\nprosignFile=\n"
+         "random=false\nrepeat=1\nreview=false\nscore=\nseed=\nsend=\nsufLen=0:0\n"
+         "sufList=0-9/,.?=\ntextFile=\ntone=600\ntutor=\nunique=false\nwpm=20\n";
 }
 
 const std::string kFilesHeading = "\n\t\tFile Information: files that you might use\n";

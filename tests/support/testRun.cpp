@@ -89,7 +89,10 @@ Outcome runBinaryRedirected(const std::vector<std::string>& args, const std::str
                             const std::string& input) {
   TempDir io;
   io.write("stdin", input);
-  std::string command = "cd " + shellQuote(dir) + " && " + shellQuote(KC_BINARY);
+  // Practice runs record their texts in the progress file; keep that out
+  // of the home folder of whoever runs the tests.
+  std::string command = "cd " + shellQuote(dir) + " && XDG_DATA_HOME=" +
+                        shellQuote(io.file("data")) + " " + shellQuote(KC_BINARY);
   for (const auto& a : args) command += " " + shellQuote(a);
   command += " <" + shellQuote(io.file("stdin")) + " >" + shellQuote(io.file("stdout")) + " 2>" +
              shellQuote(io.file("stderr"));

@@ -1,0 +1,32 @@
+// The run's side of scoring: the score and progress modes, the favorWeak
+// step of set-up, and the record a practice run leaves for a later score.
+// Each maps the scoring core's failures to the program's exit codes.
+#pragma once
+
+#include <string_view>
+
+#include "app/run.h"
+
+namespace kc {
+
+// -score with -key: prints the report and records the session (unless
+// noLog). Returns 0; a key or copy that cannot be scored ends the run with
+// exit 3, a progress file that cannot take the session with exit 4 (after
+// the report).
+int runScore(Run& run);
+
+// -progress: prints the history, narrowed by lesson when one is given.
+// Returns 0; a progress file that cannot be read ends the run with exit 4.
+int runProgress(Run& run);
+
+// -favorWeak: repeats the weakest of cgChars in it, by the history. Without
+// history it says so on standard error and changes nothing. Exit 4 when the
+// progress file cannot be read.
+void applyFavorWeak(Run& run);
+
+// Records what made the practice text, so that a later score of it knows
+// the lesson (and speeds and seed). Never ends or disturbs the run: a
+// progress file that cannot take it is left alone.
+void recordPracticeRun(const Run& run, std::string_view text);
+
+}  // namespace kc

@@ -1,0 +1,63 @@
+// The score, progress and favorWeak features as whole operations over
+// files, for the driver to call: what to read, what to print, what to keep.
+// Failures are ScoreErrors carrying the message; nothing here prints or
+// ends the run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "score/progressStore.h"
+#include "score/score.h"
+
+namespace kc {
+
+// A lesson value and its selection in the lesson order (0-based, inclusive).
+struct LessonSelection {
+  std::string text;
+  int64_t min = 0, max = 0;
+};
+
+struct ScoreJob {
+  std::string copyPath, keyPath;
+  std::optional<LessonSelection> lesson;  // given with the score; else from the history
+  std::u32string lessonOrder;
+  std::string progressPath;   // empty: nothing is looked up or recorded (-noLog)
+  bool createFolder = false;  // make the progress file's folder (the default place)
+  ReportStyle style;
+  std::string now;  // local date and time of the session
+};
+
+struct ScoredCopy {
+  Score score;
+  LessonContext lesson;
+  std::optional<PracticeRecord> practice;  // what made the key, when known
+  std::string keyHash;
+  std::string report;  // what the learner reads
+};
+
+// Reads and scores the copy against the key, and looks the key up among the
+// recorded practice runs. Throws ScoreError when the key or copy cannot be
+// scored; a progress file that cannot be read is left to recordScore.
+ScoredCopy scoreFiles(const ScoreJob& job);
+
+// Stores the scored copy as a session and returns the line that says so.
+// Throws ScoreError when the progress file cannot take it.
+std::string recordScore(const ScoreJob& job, const ScoredCopy& scored);
+
+// The history view of the progress file (lesson empty for all lessons).
+std::string progressReport(const std::string& path, const std::string& lesson);
+
+// favorWeak repeat counts for the lesson's characters from the progress
+// file; empty when there is no history for them.
+std::vector<std::pair<char32_t, int>> weakRepeats(const std::string& path,
+                                                  std::u32string_view lessonChars);
+
+// Records what made a practice text (its hash is taken here), so that a
+// later score of it knows the lesson, speeds and seed.
+void recordPracticeText(const std::string& path, bool createFolder, std::string_view text,
+                        PracticeRecord practice);
+
+}  // namespace kc

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "score/progressStore.h"
+#include "score/scoreError.h"
+#include "score/symbols.h"
+#include "support/testRun.h"
+
+namespace kc {
+namespace {
+
+using testing::TempDir;
+
+// The message of the ScoreError f throws, or "" when it succeeds.
+template <typename F>
+std::string failureOf(F&& f) {
+  try {
+    f();
+  } catch (const ScoreError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+SessionRecord session(const std::string& at, const std::string& lesson, std::string_view key,
+                      std::string_view copy) {
+  const Score s = scoreCopy(toSymbols(key, "key"), toSymbols(copy, "copy"));
+  SessionRecord r;
+  r.at = at;
+  r.lesson = lesson;
+  r.wpm = 20;
+  r.seed = 0xFFFFFFFFFFFFFFFFULL;
+  r.keyHash = symbolHash(toSymbols(key, "key"));
+  r.sent = s.sent, r.right = s.right, r.extra = s.extra;
+  r.chars = s.chars;
+  r.confusions = s.confusions;
+  return r;
+}
+
+// Runs raw SQL on the file, as another program (or a newer keyclacker) would.
+void sql(const std::string& path, const std::string& text) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << text;
+  sqlite3_close(db);
+}
+
+std::string integrity(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  std::string result;
+  sqlite3_exec(
+      db, "PRAGMA integrity_check",
+      [](void* out, int, char** values, char**) {
+        *static_cast<std::string*>(out) += values[0];
+        return 0;
+      },
+      &result, nullptr);
+  sqlite3_close(db);
+  return result;
+}
+
+size_t sessionCount(const std::string& path) {
+  auto store = ProgressStore::openForReading(path);
+  return store ? store->sessions("").size() : 0;
+}
+
+// Runs f in a child process and returns its exit status (or the signal
+// that ended it, negated).
+template <typename F>
+int inChild(F&& f) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      f();
+    } catch (...) {
+      code = 3;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(DefaultProgressPath, XdgDataHomeThenHome) {
+  EXPECT_EQ(defaultProgressPath("/x/data", "/home/a"), "/x/data/keyclacker/progress.db");
+  EXPECT_EQ(defaultProgressPath("", "/home/a"), "/home/a/.local/share/keyclacker/progress.db");
+  EXPECT_EQ(defaultProgressPath("relative", "/home/a"),
+            "/home/a/.local/share/keyclacker/progress.db");
+  EXPECT_EQ(defaultProgressPath(nullptr, "/home/a"), "/home/a/.local/share/keyclacker/progress.db");
+  EXPECT_EQ(failureOf([] { defaultProgressPath(nullptr, nullptr); }),
+            "\nError: no place for the progress file: neither XDG_DATA_HOME nor HOME is set. Name "
+            "one with -progressFile, or use -noLog.\n");
+}
+
+TEST(ProgressStore, StoresSessionsAndPracticeRuns) {
+  TempDir dir;
+  const std::string path = dir.file("data/keyclacker/progress.db");
+  EXPECT_FALSE(ProgressStore::openForReading(path).has_value());
+  EXPECT_FALSE(dir.exists("data"));  // looking does not make the file
+  {
+    ProgressStore store = ProgressStore::openForWriting(path, true);
+    EXPECT_EQ(store.recordSession(session("2026-12-01 10:00:00", "5", "KMURE <BT>Ø", "KMURS =0")), 1);
+    EXPECT_EQ(store.recordSession(session("2026-12-02 10:00:00", "6", "KMURES", "KMURES")), 2);
+    store.recordPractice({"00000000000000aa", "2026-12-01 09:59:00", "5", 0, 4, 20, 15, 42});
+    store.recordPractice({"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25, std::nullopt, 43});
+  }
+  auto store = ProgressStore::openForReading(path);
+  ASSERT_TRUE(store.has_value());
+  const auto lines = store->sessions("");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].at, "2026-12-01 10:00:00");
+  EXPECT_EQ(lines[0].lesson, "5");
+  EXPECT_EQ(lines[0].wpm, 20);
+  EXPECT_EQ(lines[0].sent, 7);
+  EXPECT_EQ(lines[0].right, 6);
+  EXPECT_EQ(store->sessions("6").size(), 1u);
+  EXPECT_EQ(store->findPractice("00000000000000aa"),
+            (PracticeRecord{"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25, std::nullopt,
+                            43}));
+  EXPECT_FALSE(store->findPractice("00000000000000ab").has_value());
+
+  // Every character comes back as itself, prosigns and zero included.
+  std::string history;
+  for (const CharHistory& h : store->charHistory("", 10)) {
+    history += symbolText(h.symbol) + ":";
+    for (const auto& [right, sent] : h.sessions) {
+      history += std::to_string(right) + "/" + std::to_string(sent) + " ";
+    }
+  }
+  EXPECT_EQ(history, "Ø:1/1 <BT>:1/1 E:0/1 1/1 K:1/1 1/1 M:1/1 1/1 R:1/1 1/1 S:1/1 U:1/1 1/1 ");
+  EXPECT_EQ(integrity(path), "ok");
+}
+
+TEST(ProgressStore, FilesItMustNotTouch) {
+  TempDir dir;
+  const std::string text = "KMRES TTAEN\nnot a database at all, but somebody's notes\n";
+  dir.write("notes.db", text);
+  const std::string notDb =
+      "\nError: the progress file " + dir.file("notes.db") +
+      " is not a progress database; it was left as it is. Name another file with -progressFile.\n";
+  EXPECT_EQ(failureOf([&] { ProgressStore::openForWriting(dir.file("notes.db"), false); }), notDb);
+  EXPECT_EQ(failureOf([&] { ProgressStore::openForReading(dir.file("notes.db")); }), notDb);
+  EXPECT_EQ(dir.read("notes.db"), text);
+
+  sql(dir.file("other.db"), "CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+  const std::string other = dir.read("other.db");
+  const std::string otherMessage =
+      "\nError: the progress file " + dir.file("other.db") +
+      " is a database of another program; it was left as it is. Name another file with "
+      "-progressFile.\n";
+  EXPECT_EQ(failureOf([&] { ProgressStore::openForWriting(dir.file("other.db"), false); }),
+            otherMessage);
+  EXPECT_EQ(failureOf([&] { ProgressStore::openForReading(dir.file("other.db")); }), otherMessage);
+  EXPECT_EQ(dir.read("other.db"), other);
+
+  { ProgressStore::openForWriting(dir.file("future.db"), false).recordSession(session("t", "", "A", "A")); }
+  sql(dir.file("future.db"), "PRAGMA user_version = 2");
+  const std::string future = dir.read("future.db");
+  const std::string futureMessage = "\nError: the progress file " + dir.file("future.db") +
+                                    " was written by a newer keyclacker (schema 2; this one knows "
+                                    "1); it was left as it is.\n";
+  EXPECT_EQ(failureOf([&] { ProgressStore::openForWriting(dir.file("future.db"), false); }),
+            futureMessage);
+  EXPECT_EQ(failureOf([&] { ProgressStore::openForReading(dir.file("future.db")); }), futureMessage);
+  EXPECT_EQ(dir.read("future.db"), future);
+
+  EXPECT_EQ(failureOf([&] { ProgressStore::openForWriting(dir.file("no/such/folder.db"), false); }),
+            "\nError: the progress file " + dir.file("no/such/folder.db") +
+                " cannot be opened (unable to open database file).\n");
+  EXPECT_EQ(failureOf([&] { ProgressStore::openForWriting(dir.path(), false); }),
+            "\nError: the progress file " + dir.path() + " is a folder.\n");
+}
+
+TEST(ProgressStore, ReadOnlyFileIsReadNotWritten) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  { ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KMU")); }
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(path.c_str(), 0444);
+  const std::string before = dir.read("progress.db");
+  // Root writes any file; the check runs as nobody in a child.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const int code = inChild([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
+    const std::string message = failureOf([&] { ProgressStore::openForWriting(path, false); });
+    const bool reads = sessionCount(path) == 1;
+    const std::string all = message + (reads ? "reads" : "");
+    if (::write(pipeFds[1], all.data(), all.size()) < 0) ::_exit(5);
+  });
+  ::close(pipeFds[1]);
+  std::string got(1000, '\0');
+  got.resize(static_cast<size_t>(std::max<ssize_t>(0, ::read(pipeFds[0], got.data(), got.size()))));
+  ::close(pipeFds[0]);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(got, "\nError: the progress file " + path +
+                     " is read-only; nothing was recorded. Use -noLog, or name another file with "
+                     "-progressFile.\nreads");
+  EXPECT_EQ(dir.read("progress.db"), before);
+}
+
+TEST(ProgressStore, LockedByAnotherRun) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  { ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KMU")); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(failureOf([&] {
+              ProgressStore::openForWriting(path, false, {.busyTimeoutMs = 50})
+                  .recordSession(session("t", "3", "KMU", "KM"));
+            }),
+            "\nError: the progress file " + path +
+                " is locked by another run; nothing was recorded. Try again in a moment.\n");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KM")),
+            2);
+  EXPECT_EQ(sessionCount(path), 2u);
+}
+
+// A run killed inside its write, or one whose write is abandoned by an
+// error, leaves the earlier sessions as they were and the file whole.
+TEST(ProgressStore, WriteCutShortKeepsEarlierSessions) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  { ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KMU")); }
+  const int killed = inChild([&] {
+    ProgressStore store = ProgressStore::openForWriting(path, false);
+    store.recordSession(session("t", "3", "KMU KMU", "KMU"), [] { ::raise(SIGKILL); });
+  });
+  EXPECT_EQ(killed, -SIGKILL);
+  EXPECT_EQ(integrity(path), "ok");
+  EXPECT_EQ(sessionCount(path), 1u);
+
+  ProgressStore store = ProgressStore::openForWriting(path, false);
+  EXPECT_THROW(store.recordSession(session("t", "3", "KMU", "K"),
+                                   [] { throw std::runtime_error("power cut"); }),
+               std::runtime_error);
+  EXPECT_EQ(store.recordSession(session("t", "3", "KMU", "KM")), 2);
+  EXPECT_EQ(sessionCount(path), 2u);
+  EXPECT_EQ(integrity(path), "ok");
+}
+
+TEST(ProgressStore, TwoRunsAtOnceBothRecord) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  auto writer = [&] {
+    for (int i = 0; i < 25; ++i) {
+      ProgressStore store = ProgressStore::openForWriting(path, false);
+      store.recordSession(session("t", "3", "KMU KMU", "KMU KM"));
+    }
+  };
+  pid_t pids[2];
+  for (pid_t& pid : pids) {
+    pid = ::fork();
+    if (pid == 0) {
+      int code = 0;
+      try {
+        writer();
+      } catch (const ScoreError& e) {
+        std::fputs(e.what(), stderr);
+        code = 3;
+      }
+      ::_exit(code);
+    }
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(sessionCount(path), 50u);
+  EXPECT_EQ(integrity(path), "ok");
+}
+
+TEST(FormatProgress, SessionsAndCharacterTrends) {
+  const std::vector<SessionLine> sessions = {
+      {1, "2026-12-01 10:00:00", "5", 20, 50, 40},
+      {2, "2026-12-02 10:00:00", "5", std::nullopt, 50, 49},
+  };
+  const std::vector<CharHistory> chars = {
+      {U'K', {{10, 10}, {10, 10}}, 20, 20},
+      {U'{', {{0, 10}, {9, 10}}, 9, 20},
+  };
+  EXPECT_EQ(formatProgress(sessions, chars, "5"),
+            "Sessions for lesson 5, oldest first:\n"
+            "  Date and time        Lesson   WPM      Right  Accuracy\n"
+            "  2026-12-01 10:00:00  5         20      40/50    80.0 %\n"
+            "  2026-12-02 10:00:00  5          -      49/50    98.0 %\n"
+            "\n"
+            "Accuracy of the last 2 sessions: ▆▇\n"
+            "\n"
+            "Characters over their last sessions, weakest first (one bar per session):\n"
+            "  <BT>    45.0 %  ▁▇\n"
+            "  K      100.0 %  ██\n");
+  EXPECT_EQ(formatProgress({}, {}, "7"),
+            "No scored copies yet for lesson 7. Score one with: keyclacker -score=COPY -key=KEY\n");
+}
+
+TEST(FavorWeakRepeats, WeakestGetMostRoomNoneDisappears) {
+  const std::vector<CharHistory> history = {
+      {U'K', {}, 100, 100},  // never wrong
+      {U'M', {}, 50, 100},   // half wrong
+      {U'U', {}, 98, 100},
+  };
+  // R has no history and counts as half wrong, like M.
+  const auto repeats = favorWeakRepeats(U"KMUR", history);
+  EXPECT_EQ(repeats, (std::vector<std::pair<char32_t, int>>{{U'K', 1}, {U'M', 4}, {U'U', 1}, {U'R', 4}}));
+  EXPECT_TRUE(favorWeakRepeats(U"KMUR", {}).empty());
+  EXPECT_TRUE(favorWeakRepeats(U"AB", history).empty());
+}
+
+}  // namespace
+}  // namespace kc

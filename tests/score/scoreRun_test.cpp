@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "lessons/lessonChars.h"
+#include "score/scoreError.h"
+#include "score/scoreRun.h"
+#include "support/testRun.h"
+
+namespace kc {
+namespace {
+
+using testing::TempDir;
+
+ScoreJob jobFor(const TempDir& dir, const std::string& db) {
+  ScoreJob job;
+  job.copyPath = dir.file("copy.txt");
+  job.keyPath = dir.file("key.txt");
+  job.lessonOrder = cleanLessonText(kBuiltInLessonOrder);
+  job.progressPath = db;
+  job.now = "2026-12-16 15:10:00";
+  return job;
+}
+
+// A practice run records its text; the learner saves the screen (other
+// layout, written prosigns and zero) and scores a copy: the report names
+// the lesson, speed and seed of the run, and the session keeps the lesson.
+TEST(ScoreRun, KeyKnownFromThePracticeRun) {
+  TempDir dir;
+  const std::string db = dir.file("data/keyclacker/progress.db");
+  recordPracticeText(db, true, "KMU{R 0EKMR ", {"", "2026-12-16 15:00:01", "5", 0, 4, 20, 15, 42});
+  dir.write("key.txt", "KMU<BT>R ØEKMR\n");
+  dir.write("copy.txt", "kmu=r\n0ekmr\n");
+  ScoreJob job = jobFor(dir, db);
+  job.createFolder = true;
+  const ScoredCopy scored = scoreFiles(job);
+  EXPECT_EQ(scored.report.substr(0, scored.report.find('\n')),
+            "Key " + dir.file("key.txt") +
+                ": lesson 5, 20 wpm (Farnsworth 15), seed 42, written 2026-12-16 15:00:01.");
+  EXPECT_EQ(scored.report.substr(scored.report.find("Verdict:")),
+            "Verdict: 100.0 %, ready for the next lesson: lesson 6 adds S.\n"
+            "  keyclacker -codeGroups -lesson=6\n");
+  EXPECT_EQ(recordScore(job, scored), "Recorded as session 1 in " + db + ".\n");
+  EXPECT_EQ(progressReport(db, "6"),
+            "No scored copies yet for lesson 6. Score one with: keyclacker -score=COPY -key=KEY\n");
+  const std::string sessions =
+      "Sessions for lesson 5, oldest first:\n"
+      "  Date and time        Lesson   WPM      Right  Accuracy\n"
+      "  2026-12-16 15:10:00  5         20      10/10   100.0 %\n";
+  EXPECT_EQ(progressReport(db, "5").substr(0, sessions.size()), sessions);
+
+  // A lesson given with the score wins over the recorded one; without a
+  // progress file nothing is looked up.
+  job.lesson = LessonSelection{"3:6", 2, 5};
+  job.progressPath.clear();
+  const ScoredCopy told = scoreFiles(job);
+  EXPECT_EQ(told.report.substr(0, told.report.find('\n')), "Key " + dir.file("key.txt") + ": lesson 3:6.");
+  EXPECT_FALSE(told.practice.has_value());
+}
+
+TEST(ScoreRun, WeakRepeatsNeedHistory) {
+  TempDir dir;
+  const std::string db = dir.file("progress.db");
+  EXPECT_TRUE(weakRepeats(db, U"KMU").empty());
+  dir.write("key.txt", "KKKK MMMM");
+  dir.write("copy.txt", "KKKK MSSS");
+  const ScoreJob job = jobFor(dir, db);
+  recordScore(job, scoreFiles(job));
+  // M: 1 of 4 right, e = 4/6; U never seen, e = 1/2; K all right, e = 1/6.
+  EXPECT_EQ(weakRepeats(db, U"KMU"),
+            (std::vector<std::pair<char32_t, int>>{{U'K', 1}, {U'M', 4}, {U'U', 3}}));
+}
+
+TEST(ScoreRun, BrokenProgressFileStillScoresThenRefusesToRecord) {
+  TempDir dir;
+  dir.write("progress.db", "just text");
+  dir.write("key.txt", "KM");
+  dir.write("copy.txt", "KM");
+  const ScoreJob job = jobFor(dir, dir.file("progress.db"));
+  const ScoredCopy scored = scoreFiles(job);
+  EXPECT_EQ(scored.score.right, 2);
+  EXPECT_THROW(recordScore(job, scored), ScoreError);
+  EXPECT_THROW(progressReport(job.progressPath, ""), ScoreError);
+  EXPECT_EQ(dir.read("progress.db"), "just text");
+}
+
+}  // namespace
+}  // namespace kc

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "lessons/lessonChars.h"
+#include "score/score.h"
+#include "score/symbols.h"
+
+namespace kc {
+namespace {
+
+Score scored(std::string_view key, std::string_view copy) {
+  return scoreCopy(toSymbols(key, "key"), toSymbols(copy, "copy"));
+}
+
+// A tally in one line: "H 3/1 S2 m0 w0" is H sent 3 times, right once,
+// taken for S twice, never missed, never swapped.
+std::string tallyText(const CharTally& t) {
+  std::string out = symbolText(t.symbol) + " " + std::to_string(t.sent) + "/" +
+                    std::to_string(t.right);
+  for (const auto& [as, n] : t.takenFor) out += " " + symbolText(as) + std::to_string(n);
+  return out + " m" + std::to_string(t.missed) + " w" + std::to_string(t.swapped);
+}
+
+std::vector<std::string> tallies(const Score& s) {
+  std::vector<std::string> out;
+  for (const CharTally& t : s.chars) out.push_back(tallyText(t));
+  return out;
+}
+
+std::vector<std::string> slips(const Score& s) {
+  std::vector<std::string> out;
+  for (const Confusion& c : s.confusions) out.push_back(slipText(c));
+  return out;
+}
+
+TEST(ScoreCopy, CountsEveryKindOfSlip) {
+  const struct {
+    const char* name;
+    const char* key;
+    const char* copy;
+    int sent, right, extra;
+    std::vector<std::string> tallies;  // worst first
+    std::vector<std::string> slips;    // most frequent first
+  } cases[] = {
+      {.name = "all right", .key = "KM <BT>", .copy = "km =", .sent = 3, .right = 3, .extra = 0,
+       .tallies = {"K 1/1 m0 w0", "M 1/1 m0 w0", "<BT> 1/1 m0 w0"}, .slips = {}},
+      {.name = "H taken for S three times, 5 missed twice",
+       .key = "HHH5 H5S", .copy = "SSS HS", .sent = 7, .right = 2, .extra = 0,
+       .tallies = {"5 2/0 m2 w0", "H 4/1 S3 m0 w0", "S 1/1 m0 w0"},
+       .slips = {"H was copied as S 3 times", "5 was missed twice"}},
+      {.name = "a swapped pair and an extra character",
+       .key = "KMRES", .copy = "KMERSX", .sent = 5, .right = 3, .extra = 1,
+       .tallies = {"E 1/0 m0 w1", "R 1/0 m0 w1", "K 1/1 m0 w0", "M 1/1 m0 w0", "S 1/1 m0 w0"},
+       .slips = {"an extra X was copied once", "R and E were swapped once"}},
+      {.name = "zero and O", .key = "ØØ 0", .copy = "OØ Ø", .sent = 3, .right = 2, .extra = 0,
+       .tallies = {"Ø 3/2 O1 m0 w0"}, .slips = {"Ø was copied as O once"}},
+      {.name = "empty copy", .key = "AB A", .copy = "", .sent = 3, .right = 0, .extra = 0,
+       .tallies = {"A 2/0 m2 w0", "B 1/0 m1 w0"}, .slips = {"A was missed twice", "B was missed once"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Score s = scored(c.key, c.copy);
+    EXPECT_EQ(s.sent, c.sent);
+    EXPECT_EQ(s.right, c.right);
+    EXPECT_EQ(s.extra, c.extra);
+    EXPECT_EQ(tallies(s), c.tallies);
+    EXPECT_EQ(slips(s), c.slips);
+  }
+}
+
+// The last line of the report: the drill or the next lesson.
+std::string verdict(const Score& s, const LessonContext& lesson) {
+  const std::string report = formatReport(s, lesson, {});
+  const size_t at = report.rfind("Verdict:");
+  return at == std::string::npos ? report : report.substr(at);
+}
+
+// A key of 200 groups of five and a copy with the given number of groups
+// in which the first character was taken for another.
+Score withSlips(int slipped) {
+  std::string key, copy;
+  for (int g = 0; g < 200; ++g) {
+    key += "KMRES ";
+    copy += g < slipped ? "HMRES " : "KMRES ";
+  }
+  return scored(key, copy);
+}
+
+TEST(Verdict, NinetyPercentMovesOn) {
+  const LessonContext lesson = lessonContext("5", 0, 4, cleanLessonText(kBuiltInLessonOrder));
+  EXPECT_FALSE(readyForNext(899, 1000));
+  EXPECT_TRUE(readyForNext(900, 1000));
+  EXPECT_EQ(verdict(withSlips(101), lesson),
+            "Verdict: 89.9 %, under 90 %: stay with lesson 5 and practise K:\n"
+            "  keyclacker -codeGroups -lesson=5 -must=K\n");
+  EXPECT_EQ(verdict(withSlips(100), lesson),
+            "Verdict: 90.0 %, ready for the next lesson: lesson 6 adds S.\n"
+            "  keyclacker -codeGroups -lesson=6\n");
+  EXPECT_EQ(verdict(withSlips(0), {}), "Verdict: 100.0 %, ready for the next lesson.\n");
+  EXPECT_EQ(verdict(withSlips(200), {}),
+            "Verdict: 80.0 %, under 90 %: stay with this lesson and practise K:\n"
+            "  keyclacker -codeGroups -must=K\n");
+  EXPECT_EQ(percentText(8999, 10000), "89.9 %");
+}
+
+TEST(LessonContextOf, NextLessonAndItsCharacter) {
+  const std::u32string order = cleanLessonText(kBuiltInLessonOrder);
+  const struct {
+    const char* lesson;
+    int64_t min, max;
+    const char* next;
+    char32_t newChar;
+  } cases[] = {
+      {"12", 0, 11, "13", U'I'},   {"3:12", 2, 11, "3:13", U'I'}, {"16", 0, 15, "17", U'{'},
+      {"40", 0, 39, "41", U'X'},   {"41", 0, 40, "", 0},          {"0", 0, 40, "", 0},
+      {"1", 0, 40, "", 0},         {"5:5", 4, 4, "5:6", U'S'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lesson);
+    const LessonContext context = lessonContext(c.lesson, c.min, c.max, order);
+    EXPECT_EQ(context.lesson, c.lesson);
+    EXPECT_EQ(context.nextLesson, c.next);
+    EXPECT_EQ(context.newChar, c.newChar);
+  }
+}
+
+TEST(DrillCommand, QuotedOnlyWhenAShellWouldMisreadIt) {
+  EXPECT_EQ(drillCommand({"12", "", 0}, U"HS"), "keyclacker -codeGroups -lesson=12 -must=HS");
+  EXPECT_EQ(drillCommand({"3:12", "", 0}, U"0{"), "keyclacker -codeGroups -lesson=3:12 '-must=0<BT>'");
+  EXPECT_EQ(drillCommand({}, U"?/"), "keyclacker -codeGroups '-must=?/'");
+}
+
+TEST(FormatReport, PlainMarks) {
+  const Score s = scored("KMRES TTAEN <BT>ØK", "KMRSS TAETN =0KX");
+  EXPECT_EQ(formatReport(s, lessonContext("12", 0, 11, cleanLessonText(kBuiltInLessonOrder)), {}),
+            "Key and copy, item by item (x wrong, - missing, + extra, ~ swapped):\n\n"
+            "key   KMRES TTAE_N <BT>ØK_\n"
+            "copy  KMRSS T_AETN <BT>ØKX\n"
+            "         x   -  +        +\n\n"
+            "Right: 11 of 13 characters sent (84.6 %); 2 extra characters copied.\n\n"
+            "Character  Sent  Right  Accuracy  Taken for\n"
+            "E             2      1    50.0 %  S 1\n"
+            "T             2      1    50.0 %  missed 1\n"
+            "K             2      2   100.0 %\n"
+            "Ø             1      1   100.0 %\n"
+            "A             1      1   100.0 %\n"
+            "M             1      1   100.0 %\n"
+            "N             1      1   100.0 %\n"
+            "R             1      1   100.0 %\n"
+            "S             1      1   100.0 %\n"
+            "<BT>          1      1   100.0 %\n\n"
+            "Most frequent slips:\n"
+            "  E was copied as S once\n"
+            "  T was missed once\n"
+            "  an extra T was copied once\n"
+            "  an extra X was copied once\n\n"
+            "Verdict: 84.6 %, under 90 %: stay with lesson 12 and practise E and T:\n"
+            "  keyclacker -codeGroups -lesson=12 -must=ET\n");
+}
+
+TEST(FormatReport, ColoursOnATerminalAndRowsBrokenBetweenItems) {
+  const Score s = scored("ABCDE FGHIJ KLMNO", "ABXDE FGHIJ KLMNOP");
+  const std::string report = formatReport(s, {}, {.colour = true, .width = 20});
+  EXPECT_EQ(report.substr(0, report.find("Right:")),
+            "Key and copy, item by item:\n\n"
+            "key   AB\x1b[1mC\x1b[0mDE FGHIJ\n"
+            "copy  AB\x1b[31mX\x1b[0mDE FGHIJ\n\n"
+            "key   KLMNO_\n"
+            "copy  KLMNO\x1b[33mP\x1b[0m\n\n");
+}
+
+}  // namespace
+}  // namespace kc
