@@ -105,8 +105,7 @@ full-screen window keeps the lines from wrapping.
 
 void printUsage(Run& run, std::string_view afterList) {
   std::ostream& msg = run.console.msg();
-  msg << "Usage of " << run.programPath << ":
-";
+  msg << "Usage of " << run.programPath << ":\n";
   msg.flush();
   printOptionList(run.console.err);
   run.console.err << afterList;

@@ -57,7 +57,7 @@ void RawTokenNormalizer::lowerAll(std::string_view raw) {
       *out++ = b >= 'A' && b <= 'Z' ? b + 32u : b;
       ++i;
     } else {
-      *out++ = lowerChar(decodeUtf8At(raw, i));
+      *out++ = foldQuote(lowerChar(decodeUtf8At(raw, i)));
     }
   }
   lower_.resize(static_cast<size_t>(out - lower_.data()));

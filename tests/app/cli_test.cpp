@@ -200,7 +200,8 @@ TEST(Cli, Runs) {
          EXPECT_EQ(testing::folderNames(d.path()), std::vector<std::string>{"a.txt"});
        }},
       {"path under a regular file", {"-codeGroups", "-outFile=f.txt/o.txt"}, 9,
-       kNotice + "Not a directory\n", {{"f.txt", sentinel}}, "y\n",
+       kNotice + "Not a directory\nCan't create <f.txt/o.txt>: Not a directory.\n",
+       {{"f.txt", sentinel}}, "y\n",
        [&](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("f.txt"), sentinel); }},
       {"full device", {"-codeGroups", "-outFile=/dev/full"}, 9,
        kNotice + "\nWarning: file: </dev/full> exists!\n\nEnter \"y\" to overwrite it: \nWriting "
@@ -220,8 +221,8 @@ TEST(Cli, Runs) {
        }},
       {"lesson selection and lines", {"-codeGroups", "-lesson=10", "-num=50"}, 0, kByCheck, {}, "",
        [](const Outcome& o, const TempDir&) {
-         ASSERT_EQ(o.err, banner() + kNotice);
-         const std::string& text = o.out;
+         ASSERT_EQ(o.out.rfind(kNotice, 0), 0u);
+         const std::string text = o.out.substr(kNotice.size());
          const auto groups = splitFields(text);
          EXPECT_EQ(groups.size(), 50u);
          for (const auto& g : groups) {
@@ -275,10 +276,11 @@ TEST(Cli, Runs) {
        kByCheck},
       {"parser refusal", {"-num=abc"}, 2, kByCheck, {}, "",
        [](const Outcome& o, const TempDir&) {
-         EXPECT_EQ(o.err.rfind(banner() + "invalid value \"abc\" for flag -num: parse error\nUsage of ",
+         EXPECT_EQ(o.err.rfind(banner() + "invalid value \"abc\" for flag -num: parse error\n  "
+                                          "-MMR\n",
                                0),
                    0u);
-         EXPECT_EQ(o.err.substr(o.err.rfind("\n\nIf above") + 1),
+         EXPECT_EQ(o.out.substr(o.out.find(":\n") + 2),
                    "\nIf above was NOT from -help, scroll to the top for more details.\nUsually: "
                    "a misspelling, missing \"-\", missing space before \"-\", illegal space "
                    "after \"-\", unmatched \".");
@@ -295,7 +297,13 @@ TEST(Cli, Runs) {
       EXPECT_EQ(o.out, *c.out);
     }
     if (c.err) {
-      EXPECT_EQ(o.err, *c.err);
+      // A run that reaches its generator shows the seed it drew from the
+      // clock; which seed that is, is not the row's business.
+      std::string err = o.err;
+      const std::string seedLine = banner() + "seed ";
+      if (err.rfind(seedLine, 0) == 0)
+        err.erase(banner().size(), err.find('\n', seedLine.size()) + 1 - banner().size());
+      EXPECT_EQ(err, *c.err);
     }
     if (c.check) c.check(o, dir);
   }
@@ -576,8 +584,8 @@ TEST(Cli, ScoringAndProgress) {
     for (const auto& [name, content] : c.files) dir.write(name, content);
     const Outcome o = runBinary(c.args, dir.path(), c.input);
     EXPECT_EQ(o.code, c.code);
-    if (!c.out.empty()) {
-      EXPECT_EQ(o.out, c.out);
+    if (c.out && !c.out->empty()) {
+      EXPECT_EQ(o.out, *c.out);
     }
     if (c.check) c.check(o, dir);
   }

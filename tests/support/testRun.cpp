@@ -124,8 +124,14 @@ Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
   argv.push_back(nullptr);
   const std::string in = io.file("stdin");
   const std::string err = io.file("stderr");
+  const std::string data = io.file("data");
   const pid_t child = ::fork();
   if (child == 0) {
+    // Practice runs record their texts in the progress file: keep that out
+    // of the home folder of whoever runs the tests. Reports come in plain
+    // marks, as a row can compare them.
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ::setenv("NO_COLOR", "1", 1);
     const int inFd = ::open(in.c_str(), O_RDONLY);
     const int errFd = ::open(err.c_str(), O_WRONLY | O_TRUNC);
     if (inFd < 0 || errFd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
