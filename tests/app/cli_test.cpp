@@ -397,19 +397,22 @@ TEST(Cli, AudioOptions) {
       {"audio over the lesson file", {"-codeGroups", "-audio=lessonChars.txt"}, 1,
        "\nError: the audio file <lessonChars.txt> must end in .wav, .flac, .ogg, .opus or "
        ".mp3.\n"},
-      {"unkeyable character", {"-codeGroups", "-cgList=A#", "-audio=a.wav"}, 1,
-       "\nError: no Morse code for <#> in the practice text, so it can't be keyed as audio. "
-       "Leave these characters out of the lists and files the text is made from.\n"},
+      {"unkeyable character", {"-codeGroups", "-lesson=3", "-audio=a.wav"}, 1,
+       "\nError: no Morse code for <€> in the practice text, so it can't be keyed as audio. "
+       "Leave these characters out of the lists and files the text is made from.\n",
+       {{"lessonChars.txt", "KM€"}}},
   };
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write("lessonChars.txt", lesson);
+    for (const auto& [name, content] : c.files) dir.write(name, content);
     const Outcome o = runBinary(c.args, dir.path(), c.input);
     EXPECT_EQ(o.code, c.code);
     EXPECT_EQ(o.out, c.out);
     EXPECT_FALSE(dir.exists("a.wav"));
-    EXPECT_EQ(dir.read("lessonChars.txt"), lesson);
+    EXPECT_EQ(dir.read("lessonChars.txt"),
+              c.files.count("lessonChars.txt") ? c.files.at("lessonChars.txt") : lesson);
   }
 }
 
@@ -431,7 +434,8 @@ TEST(Cli, SameSeedSameTextAndAudio) {
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode[0]);
     std::vector<std::string> args = mode;
-    args.insert(args.end(), {"-lesson=20", "-num=12", "-seed=3141592653", "-audio=a.wav"});
+    // Lesson 40 holds letters and digits, which call signs need.
+    args.insert(args.end(), {"-lesson=40", "-num=12", "-seed=3141592653", "-audio=a.wav"});
     std::string firstText, firstAudio;
     for (int run = 0; run < 2; ++run) {
       TempDir dir;
