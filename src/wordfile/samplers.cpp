@@ -41,6 +41,20 @@ bool TokenSample::accept(const Word& word) {
   return true;
 }
 
+namespace {
+
+// Equal texts, compared in place: words are short, and a call to memcmp
+// costs more than the loop while the sample is filling and every repeat
+// comes here.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 bool DistinctSample::accept(const Word& word) {
   if (k_ == 0) return true;
   // Most tokens rank above every kept word once the sample is full, and
@@ -50,7 +64,7 @@ bool DistinctSample::accept(const Word& word) {
     const size_t mask = byRank_.size() - 1;
     for (size_t i = word.rank & mask; byRank_[i].slot >= 0; i = (i + 1) & mask) {
       if (byRank_[i].rank == word.rank &&
-          kept_[static_cast<size_t>(byRank_[i].slot)].text == word.text)
+          sameText(kept_[static_cast<size_t>(byRank_[i].slot)].text, word.text))
         return true;
     }
   }

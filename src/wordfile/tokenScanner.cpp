@@ -111,11 +111,7 @@ class Scanner {
       const std::string_view token(plain_, raw.size());
       return handOn(token, matcher_.classifyAscii(token, (flags & kOutOfClass) == 0));
     }
-    go_ = true;
-    whole_.run(raw, [this](std::string_view token, bool tooLong) {
-      if (go_) go_ = handOn(token, matcher_.classify(token, tooLong));
-    });
-    return go_;
+    return slowToken(raw);
   }
 
   // A raw token too long to take whole, in pieces; `last` ends it.
@@ -133,8 +129,101 @@ class Scanner {
     return visitor_.accept(Word{token, visitor_.wantsRank ? hashBytes(token, rankSeed_) : 0});
   }
 
+  // Raw tokens of up to kSlowKeyBytes bytes giving up to kSlowTokens
+  // tokens of kSlowText bytes in all are cached, in a fixed table where a
+  // newcomer takes the place of the one before it.
+  static constexpr size_t kSlowKeyBytes = 24;
+  static constexpr size_t kSlowTokens = 3;
+  static constexpr size_t kSlowText = 40;
+  static constexpr int kSlowBits = 12;
+  struct SlowKey {
+    uint64_t word[kSlowKeyBytes / 8] = {};  // the raw bytes, zero-padded
+    uint64_t size = 0;                      // 0: no token
+    bool operator==(const SlowKey&) const = default;
+    size_t slot() const {
+      const uint64_t h = (word[0] * 0x9E3779B97F4A7C15ULL) ^ (word[1] * 0xC2B2AE3D27D4EB4FULL) ^
+                         (word[2] * 0x165667B19E3779F9ULL) ^ size;
+      return static_cast<size_t>(fmix(h) >> (64 - kSlowBits));
+    }
+  };
+  struct SlowEntry {
+    SlowKey key;
+    uint64_t ranks[kSlowTokens] = {};
+    Verdict verdicts[kSlowTokens] = {};
+    uint8_t sizes[kSlowTokens] = {};
+    uint8_t count = 0;
+    char text[kSlowText] = {};
+  };
+
+  // A short raw token that needs the normaliser, from the cache of what it
+  // gave last time (repeated text meets the same ones again and again), or
+  // normalised and then cached. The raw bytes must lie in the scan buffer,
+  // which is read a little past their end.
+  bool slowToken(std::string_view raw) {
+    if (raw.size() > kSlowKeyBytes) return normalise(raw, nullptr);
+    SlowKey key{};
+    const size_t n = raw.size();
+    for (size_t w = 0; w * 8 < n; ++w) {
+      std::memcpy(&key.word[w], raw.data() + 8 * w, 8);
+      if (n - 8 * w < 8) key.word[w] &= (uint64_t{1} << (8 * (n - 8 * w))) - 1;
+    }
+    key.size = n;
+    SlowEntry& e = slow_[key.slot()];
+    if (e.key == key) {
+      const char* text = e.text;
+      for (size_t i = 0; i < e.count; ++i) {
+        const std::string_view token(text, e.sizes[i]);
+        text += e.sizes[i];
+        if (!deliver(token, e.verdicts[i], e.ranks[i])) return false;
+      }
+      return true;
+    }
+    e.key = SlowKey{};  // filled again below, and kept only when complete
+    if (!normalise(raw, &e)) return go_;
+    e.key = key;
+    return true;
+  }
+
+  // Normalises a raw token and hands on its tokens; records them in `into`
+  // when they fit (into->count above kSlowTokens marks an overflow). False
+  // when the visitor asked to stop.
+  bool normalise(std::string_view raw, SlowEntry* into) {
+    go_ = true;
+    size_t used = 0;
+    if (into != nullptr) into->count = 0;
+    bool fits = true;
+    whole_.run(raw, [&](std::string_view token, bool tooLong) {
+      if (!go_) return;
+      const Verdict v = matcher_.classify(token, tooLong);
+      const uint64_t rank =
+          v == Verdict::kAccept && visitor_.wantsRank ? hashBytes(token, rankSeed_) : 0;
+      if (into != nullptr && fits) {
+        if (into->count < kSlowTokens && used + token.size() <= kSlowText) {
+          std::memcpy(into->text + used, token.data(), token.size());
+          used += token.size();
+          into->sizes[into->count] = static_cast<uint8_t>(token.size());
+          into->verdicts[into->count] = v;
+          into->ranks[into->count] = rank;
+          ++into->count;
+        } else {
+          fits = false;
+        }
+      }
+      go_ = deliver(token, v, rank);
+    });
+    return go_ && fits;
+  }
+
+  bool deliver(std::string_view token, Verdict v, uint64_t rank) {
+    if (v == Verdict::kUnmatched) visitor_.unmatched = true;
+    if (v != Verdict::kAccept) return true;
+    return visitor_.accept(Word{token, rank});
+  }
+
+
   const TokenMatcher& matcher_;
   uint64_t rankSeed_;
+  std::vector<SlowEntry> slow_ = std::vector<SlowEntry>(size_t{1} << kSlowBits);
   TokenVisitor& visitor_;
   RawTokenNormalizer whole_;
   TokenNormalizer streamed_;

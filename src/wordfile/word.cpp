@@ -18,8 +18,20 @@ uint64_t hashBytes(std::string_view bytes, uint64_t seed) {
     n -= 8;
   }
   if (n > 0) {
+    // The last 1 to 7 bytes as a little-endian number, read by fixed-size
+    // loads that may overlap: a memcpy of a variable length is a call, and
+    // most words end here.
     uint64_t v = 0;
-    std::memcpy(&v, p, n);
+    if (n >= 4) {
+      uint32_t lo = 0;
+      uint32_t hi = 0;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + n - 4, 4);
+      v = lo | (static_cast<uint64_t>(hi) << (8 * (n - 4)));
+    } else {
+      const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+      v = byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+    }
     h = (h ^ v) * kMul;
     h ^= h >> 29;
   }

@@ -4,6 +4,9 @@
 
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "util/random.h"
 #include "util/utf8.h"
@@ -80,6 +83,32 @@ TEST(ScanTokensTest, EveryByteSplitsAsTheWholeTextDoes) {
     Recorder r;
     scanTokens(in, m, 1, r, ScanLimits{.chunkBytes = chunk});
     EXPECT_EQ(r.tokens, expected);
+  }
+}
+
+TEST(ScanTokensTest, RepeatedMarkedTokensKeepTheirRanks) {
+  // Tokens with marks are remembered from one meeting to the next; a
+  // repeat must hand on the same tokens with the ranks of their texts.
+  struct RankRecorder : TokenVisitor {
+    RankRecorder() { wantsRank = true; }
+    bool accept(const Word& w) override {
+      words.emplace_back(std::string(w.text), w.rank);
+      return true;
+    }
+    std::vector<std::pair<std::string, uint64_t>> words;
+  };
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "it's (dog) x-ray \"cat\" ";
+  const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1, 5));
+  std::istringstream in(text);
+  RankRecorder r;
+  scanTokens(in, m, 77, r);
+  ASSERT_EQ(r.words.size(), 250u);
+  const std::vector<std::string> round = {"IT", "IS", "DOG", "XRAY", "CAT"};
+  for (size_t i = 0; i < r.words.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.words[i].first, round[i % round.size()]);
+    EXPECT_EQ(r.words[i].second, hashBytes(r.words[i].first, 77));
   }
 }
 
