@@ -42,8 +42,10 @@ bool anyModeChosen(const Settings& s) {
 bool sameTarget(const std::string& a, const std::string& b) {
   if (sameFile(a, b)) return true;
   std::error_code ea, eb;
-  const auto pa = std::filesystem::weakly_canonical(a, ea);
-  const auto pb = std::filesystem::weakly_canonical(b, eb);
+  // A relative name whose file does not exist yet keeps no folder in
+  // weakly_canonical, so both are made absolute first.
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
   return !ea && !eb && pa == pb;
 }
 

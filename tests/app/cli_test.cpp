@@ -299,11 +299,7 @@ TEST(Cli, Runs) {
     if (c.err) {
       // A run that reaches its generator shows the seed it drew from the
       // clock; which seed that is, is not the row's business.
-      std::string err = o.err;
-      const std::string seedLine = banner() + "seed ";
-      if (err.rfind(seedLine, 0) == 0)
-        err.erase(banner().size(), err.find('\n', seedLine.size()) + 1 - banner().size());
-      EXPECT_EQ(err, *c.err);
+      EXPECT_EQ(testing::withoutSeedLine(o.err), *c.err);
     }
     if (c.check) c.check(o, dir);
   }
@@ -564,7 +560,7 @@ TEST(Cli, ScoringAndProgress) {
        {"-codeGroups", "-favorWeak", "-lesson=2", "-num=2", "-cgLen=2", "-progressFile=p.db"}, 0,
        "", {}, "",
        [](const Outcome& o, const TempDir&) {
-         EXPECT_EQ(o.err, banner() + "favorWeak: no scored copies of these characters yet, so "
+         EXPECT_EQ(testing::withoutSeedLine(o.err), banner() + "favorWeak: no scored copies of these characters yet, so "
                                      "each gets the same room.\n");
        }},
       {"the key's lesson comes from its practice run",

@@ -95,7 +95,8 @@ TEST(Faults, OutputPathUnderARegularFileGivesExitNine) {
   dir.write("f.txt", "mine\n");
   const Outcome o = runBinary({"-codeGroups", "-outFile=f.txt/o.txt"}, dir.path());
   EXPECT_EQ(o.code, 9);
-  EXPECT_EQ(o.out, testing::kLessonNotice + "Not a directory\n");
+  EXPECT_EQ(o.out, testing::kLessonNotice +
+                       "Not a directory\nCan't create <f.txt/o.txt>: Not a directory.\n");
   EXPECT_EQ(o.err, banner());
   EXPECT_EQ(dir.read("f.txt"), "mine\n");
 }
@@ -139,14 +140,16 @@ TEST(Faults, ClosedStandardDescriptorsNeverReachTheOutputFile) {
     EXPECT_FALSE(text.empty());
     // Lessons 3 and 4 are U and R.
     EXPECT_EQ(text.find_first_not_of("UR \n"), std::string::npos) << text;
+    // Standard output is never a terminal here, so it gets nothing but the
+    // practice text, which goes to the file; the messages go to standard error.
     if (!closed.contains(1)) {
-      EXPECT_EQ(child.out(), testing::kLessonNotice +
-                                 "\nWriting file: o.txt\n\nInclude characters BEFORE lesson: 3 "
-                                 "in summary?\nThey are: KM\n\nEnter \"y\", for yes include "
-                                 "them: \n");
+      EXPECT_EQ(child.out(), "");
     }
     if (!closed.contains(2)) {
-      EXPECT_EQ(child.err(), banner());
+      EXPECT_EQ(testing::withoutSeedLine(child.err()),
+                banner() + testing::kLessonNotice +
+                    "\nWriting file: o.txt\n\nInclude characters BEFORE lesson: 3 "
+                    "in summary?\nThey are: KM\n\nEnter \"y\", for yes include them: \n");
     }
   }
 }
@@ -179,8 +182,8 @@ TEST(Faults, ReadersKeepMemorySmallOnHugeAndEndlessInput) {
     TempDir dir;
     Child child({.args = {"/dev/zero"}, .dir = dir.path(), .addressSpaceLimit = kLimit});
     EXPECT_EQ(child.wait(), 1);
-    EXPECT_EQ(child.out(),
-              "\nError: options file </dev/zero> is not a text file: line <1> holds a NUL "
+    EXPECT_EQ(child.err(),
+              banner() + "\nError: options file </dev/zero> is not a text file: line <1> holds a NUL "
               "byte.\n");
   }
   {
@@ -189,8 +192,8 @@ TEST(Faults, ReadersKeepMemorySmallOnHugeAndEndlessInput) {
     std::filesystem::create_symlink("/dev/zero", dir.file("lessonChars.txt"));
     Child child({.args = {"-codeGroups"}, .dir = dir.path(), .addressSpaceLimit = kLimit});
     EXPECT_EQ(child.wait(), 1);
-    EXPECT_EQ(child.out(),
-              "Error: lessonChars.txt is larger than 1048576 bytes, too large for a lesson "
+    EXPECT_EQ(child.err(),
+              banner() + "Error: lessonChars.txt is larger than 1048576 bytes, too large for a lesson "
               "order.\n");
   }
 }
@@ -225,11 +228,10 @@ TEST(Faults, ClosedPipeEndsQuietly) {
                               "' -codeGroups -num=5000 2>err.txt | head -c 10 >out.txt";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(dir.read("out.txt").size(), 10u);
-  // Standard output is a pipe: the notice comes after the banner and the seed.
+  // Standard output is a pipe: the notice and the seed go to standard error.
   const std::string err = dir.read("err.txt");
-  ASSERT_TRUE(err.ends_with(testing::kLessonNotice)) << err;
-  EXPECT_TRUE(testing::isBannerWithSomeSeed(err.substr(0, err.size() - testing::kLessonNotice.size())))
-      << err;
+  EXPECT_EQ(testing::withoutSeedLine(err), banner() + testing::kLessonNotice);
+  EXPECT_NE(testing::withoutSeedLine(err), err);
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ TEST(OutputFile, FailedWriteToStandardOutputIsReported) {
                  .out = row.out,
                  .fileSizeLimit = row.fileSizeLimit});
     EXPECT_EQ(child.wait(), 9);
-    EXPECT_EQ(child.err(), banner() + row.error);
+    // Standard output is not a terminal: the notice comes on standard error.
+    EXPECT_EQ(testing::withoutSeedLine(child.err()), banner() + testing::kLessonNotice + row.error);
   }
 }
 
@@ -111,8 +112,10 @@ TEST(OutputFile, FailedWriteKeepsTheOldFile) {
                  .fileSizeLimit = 4096});
     child.send("y\n");
     EXPECT_EQ(child.wait(), 9);
-    EXPECT_EQ(child.out().substr(child.out().rfind('\n', child.out().size() - 2)),
-              "\nFile too large\n");
+    // Standard output is a pipe here: the messages come on standard error.
+    EXPECT_EQ(child.out(), "");
+    EXPECT_EQ(child.err().substr(child.err().rfind("\nFile too large\n")),
+              "\nFile too large\nCan't write <keep.txt>: File too large.\n");
     EXPECT_EQ(folderNames(dir.path()), before);
     if (existing) {
       EXPECT_EQ(dir.read("keep.txt"), kSentinel);

@@ -501,6 +501,11 @@ TEST(WordPracticeTest, MissingInputsEndWithExitOne) {
   }
 }
 
+// The hint after the nothing-matched message for numbers.txt ("123 456").
+const std::string kNumbersHint =
+    "None of the 2 words of <numbers.txt> is made only of the characters of -inList with 1 to 5 "
+    "of them (-inLen).\n";
+
 TEST(WordPracticeCliTest, MessagesAndExitCodes) {
   struct Row {
     const char* name;
@@ -542,10 +547,10 @@ TEST(WordPracticeCliTest, MessagesAndExitCodes) {
       // print code groups alone.
       {.name = "head copy 1 with nothing matched",
        .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1"}, .code = 0,
-       .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n"},
+       .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n" + kNumbersHint},
       {.name = "head copy 1 in mixed mode with nothing matched",
        .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1", "-mixedMode=3"}, .code = 0,
-       .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n"},
+       .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n" + kNumbersHint},
       {.name = "mixed mode with nothing matched prints an empty text",
        .args = {"-inFile=numbers.txt", "-lesson=0:0", "-mixedMode=3"}, .code = 0,
        .out = kNotice + "\n"},

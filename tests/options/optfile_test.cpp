@@ -497,15 +497,13 @@ TEST(LoadOptionFile, EndToEnd) {
   TempDir dir;
   Outcome o = runBinary({"-codeGroups", "-num=3", "-optFile=g.txt"}, dir.path(), "n\n");
   EXPECT_EQ(o.code, 0);
-  // Standard output is a file: the question comes on standard error.
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, testing::banner() + offer("g.txt") + "\nBye!\n");
+  EXPECT_EQ(o.out, offer("g.txt") + "\nBye!\n");
   EXPECT_FALSE(dir.exists("g.txt"));
 
   o = runBinary({"-codeGroups", "-num=3", "-cgLen=1:1", "-lesson=2", "-optFile=g.txt"}, dir.path(),
                 "y\n");
   EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.err, testing::banner() + offer("g.txt") + created("g.txt"));
+  EXPECT_EQ(o.out, offer("g.txt") + created("g.txt"));
   EXPECT_EQ(dir.read("g.txt"), "codeGroups\nnum=3\ncgLen=1:1\nlesson=2\n");
 
   // Read back, with a value from the command line.
@@ -523,7 +521,7 @@ TEST(LoadOptionFile, EndToEnd) {
   EXPECT_TRUE(testing::isBannerWithSomeSeed(o.err)) << o.err;
   EXPECT_TRUE(o.out.starts_with(kLessonNotice)) << o.out;
   // Three one-character groups from the first two lessons.
-  std::istringstream groups(o.out);
+  std::istringstream groups(testing::lastLine(o.out));
   std::vector<std::string> drawn;
   for (std::string group; groups >> group;) drawn.push_back(group);
   EXPECT_EQ(drawn.size(), 3u) << o.out;

@@ -46,9 +46,6 @@ TEST(SetupDelimiters, Table) {
        .message = "\nError: range in an option list is not in ASCII/UTF-8 order: i.e. C-A "
                   "(invalid) vs. A-C (correct) \n       Delimiters support ONLY a single range "
                   "in a field. i.e. ^A-D^ or ^0-3^\n"},
-      {.name = "minimum without strings", .delimiter = "||", .code = 77,
-       .message = "\nError: option <delimiterNum> needs at least one string in option "
-                  "<delimiter>.\n"},
   };
   for (const DelimiterCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -107,7 +107,9 @@ void Child::closeInput() {
 
 bool Child::waitForOutput(const std::string& text) {
   for (int i = 0; i < 1000; ++i) {
-    if (slurp(outPath_).find(text) != std::string::npos) return true;
+    if (slurp(outPath_).find(text) != std::string::npos ||
+        slurp(ioDir_ + "/stderr").find(text) != std::string::npos)
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;

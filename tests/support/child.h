@@ -34,7 +34,9 @@ class Child {
   // Writes to the child's standard input (when it is open).
   void send(const std::string& input);
   void closeInput();
-  // Waits until standard output holds text, up to about ten seconds.
+  // Waits until standard output or standard error holds text, up to about
+  // ten seconds: with standard output not a terminal, questions and notices
+  // come on standard error.
   bool waitForOutput(const std::string& text);
   void signal(int number);
   // Closes standard input and waits: the exit code, or 128 + the signal.

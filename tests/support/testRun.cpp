@@ -172,6 +172,20 @@ std::string bannerWithSeed(uint64_t seed) {
   return banner() + "seed " + std::to_string(seed) + "\n";
 }
 
+std::string withoutSeedLine(const std::string& err) {
+  for (size_t at = 0; at < err.size(); at = err.find('\n', at) + 1) {
+    if (err.compare(at, 5, "seed ") == 0) {
+      const size_t end = err.find('\n', at);
+      const std::string digits = err.substr(at + 5, end - at - 5);
+      if (end != std::string::npos && !digits.empty() &&
+          digits.find_first_not_of("0123456789") == std::string::npos)
+        return err.substr(0, at) + err.substr(end + 1);
+    }
+    if (err.find('\n', at) == std::string::npos) break;
+  }
+  return err;
+}
+
 bool isBannerWithSomeSeed(const std::string& err) {
   const std::string head = banner() + "seed ";
   if (err.rfind(head, 0) != 0 || err.size() < head.size() + 2 || err.back() != '\n') return false;

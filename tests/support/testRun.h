@@ -68,6 +68,9 @@ std::string banner();
 // The banner and the seed line of a run that made practice text (in-process
 // runs use seed 1 unless given another).
 std::string bannerWithSeed(uint64_t seed = 1);
+// The text without its first "seed N" line: which seed a run drew from the
+// clock is not what a test of its messages looks at.
+std::string withoutSeedLine(const std::string& err);
 // True when err is the banner and a seed line of any seed.
 bool isBannerWithSomeSeed(const std::string& err);
 
