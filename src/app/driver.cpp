@@ -24,6 +24,7 @@
 #include "options/optionValues.h"
 #include "options/options.h"
 #include "output/output.h"
+#include "output/tutor.h"
 #include "prosigns/prosign.h"
 #include "score/scoreModes.h"
 #include "util/utf8.h"
@@ -212,6 +213,16 @@ AudioProgress progressBar(Run& run) {
 // Keys the text as the learner reads it: prosign codes are written out
 // even where the text file keeps them. A character with no code ends the
 // run before the audio file, the screen or the text file get anything.
+// A tutor's refusal of a character comes before any file is written, the
+// audio included.
+void checkTutorCanKey(Run& run, const std::string& text) {
+  const TutorProfile* tutor = findTutor(run.settings.tutor);
+  if (tutor == nullptr) return;
+  const std::string written = renderText(layoutText(run.settings, text), false);
+  if (const std::vector<std::string> chars = unkeyable(*tutor, written); !chars.empty())
+    fail(run.console, kExitFormat, unkeyableMessage(*tutor, chars));
+}
+
 void writeAudio(Run& run, const std::string& text) {
   const Settings& s = run.settings;
   const std::string keyed = renderText(layoutText(s, text), false);
@@ -260,7 +271,10 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   run.console.err.flush();
   std::string text = generate(run);
   if (run.settings.minutes > 0) text = cutToMinutes(run, text);
-  if (!run.settings.audio.empty()) writeAudio(run, text);
+  if (!run.settings.audio.empty()) {
+    checkTutorCanKey(run, text);
+    writeAudio(run, text);
+  }
   const int code =
       printStrBuf(run.settings, run.console, output ? &output->stream() : nullptr, text);
   const int closed = output ? output->commit(run.console) : kExitOk;

@@ -28,9 +28,15 @@ ProgressPlace progressPlace(const Run& run) {
           true};
 }
 
-// The speeds and seed of the practice run, for its record. The program has
-// no speed or seed options yet; when it has, this is where they are copied.
-void addSpeedsAndSeed(const Settings&, PracticeRecord&) {}
+// The speeds and seed of the practice run, for its record: the seed always
+// (it repeats the run), the speeds when the run keyed the text as audio.
+void addSpeedsAndSeed(const Run& run, PracticeRecord& practice) {
+  const Settings& s = run.settings;
+  practice.seed = run.runSeed;
+  if (s.audio.empty()) return;
+  practice.wpm = s.wpm;
+  practice.farnsworth = s.farnsworth > 0 ? s.farnsworth : s.wpm;
+}
 
 }  // namespace
 
@@ -113,7 +119,7 @@ void recordPracticeRun(const Run& run, std::string_view text) {
     practice.lessonMin = s.lessonMin;
     practice.lessonMax = s.lessonMax;
   }
-  addSpeedsAndSeed(s, practice);
+  addSpeedsAndSeed(run, practice);
   try {
     const ProgressPlace place = progressPlace(run);
     recordPracticeText(place.path, place.isDefault, text, practice);
