@@ -241,7 +241,8 @@ std::string closestNames(std::string_view name) {
   std::string hint = "did you mean ";
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) hint += i + 1 == names.size() ? " or " : ", ";
-    hint += "-" + std::string(names[i]);
+    hint += '-';
+    hint += names[i];
   }
   return hint + "?";
 }
