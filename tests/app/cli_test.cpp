@@ -45,6 +45,15 @@ struct CliCase {
 // names the binary's path.
 constexpr std::nullopt_t kByCheck = std::nullopt;
 
+// Writes the row's files into the folder, runs the binary there and checks
+// the exit code; each table checks the streams and files in its own way.
+Outcome runRow(const CliCase& c, TempDir& dir) {
+  for (const auto& [name, content] : c.files) dir.write(name, content);
+  const Outcome o = runBinary(c.args, dir.path(), c.input);
+  EXPECT_EQ(o.code, c.code) << o.out;
+  return o;
+}
+
 TEST(Cli, Runs) {
   const std::string numMessage =
       "\nError: number of output words desired. minimum 0, maximum 5000, default 100.\n";
@@ -290,9 +299,7 @@ TEST(Cli, Runs) {
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    for (const auto& [name, content] : c.files) dir.write(name, content);
-    const Outcome o = runBinary(c.args, dir.path(), c.input);
-    EXPECT_EQ(o.code, c.code) << o.out;
+    const Outcome o = runRow(c, dir);
     if (c.out) {
       EXPECT_EQ(o.out, *c.out);
     }
@@ -360,9 +367,7 @@ TEST(Cli, PrivateUseCharactersStayThemselves) {
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    for (const auto& [name, content] : c.files) dir.write(name, content);
-    const Outcome o = runBinary(c.args, dir.path(), c.input);
-    EXPECT_EQ(o.code, c.code) << o.out;
+    const Outcome o = runRow(c, dir);
     c.check(o, dir);
   }
 }
@@ -402,9 +407,7 @@ TEST(Cli, AudioOptions) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write("lessonChars.txt", lesson);
-    for (const auto& [name, content] : c.files) dir.write(name, content);
-    const Outcome o = runBinary(c.args, dir.path(), c.input);
-    EXPECT_EQ(o.code, c.code);
+    const Outcome o = runRow(c, dir);
     EXPECT_EQ(o.out, c.out);
     EXPECT_FALSE(dir.exists("a.wav"));
     EXPECT_EQ(dir.read("lessonChars.txt"),
@@ -581,9 +584,7 @@ TEST(Cli, ScoringAndProgress) {
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    for (const auto& [name, content] : c.files) dir.write(name, content);
-    const Outcome o = runBinary(c.args, dir.path(), c.input);
-    EXPECT_EQ(o.code, c.code);
+    const Outcome o = runRow(c, dir);
     if (c.out && !c.out->empty()) {
       EXPECT_EQ(o.out, *c.out);
     }
