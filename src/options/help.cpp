@@ -102,17 +102,6 @@ full-screen window keeps the lines from wrapping.
 
 }  // namespace
 
-void printUsage(Run& run) {
-  run.console.out << "Usage of " << run.programPath << ":\n";
-  run.console.out.flush();
-  printOptionList(run.console.err);
-  run.console.err.flush();
-  run.console.out << "\nIf above was NOT from -help, scroll to the top for more details.\n"
-                     "Usually: a misspelling, missing \"-\", missing space before \"-\", "
-                     "illegal space after \"-\", unmatched \".";
-  run.console.out.flush();
-}
-
 void doHelp(Run& run) {
   Settings& s = run.settings;
   s.help = toUpper(s.help);

@@ -5,7 +5,6 @@
 #include <limits>
 #include <ostream>
 
-#include "options/help.h"
 
 namespace kc {
 
@@ -321,6 +320,17 @@ ParseResult parseArgs(Run& run, const std::vector<std::string>& args) {
   }
   result.remaining.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return result;
+}
+
+void printUsage(Run& run) {
+  run.console.out << "Usage of " << run.programPath << ":\n";
+  run.console.out.flush();
+  printOptionList(run.console.err);
+  run.console.err.flush();
+  run.console.out << "\nIf above was NOT from -help, scroll to the top for more details.\n"
+                     "Usually: a misspelling, missing \"-\", missing space before \"-\", "
+                     "illegal space after \"-\", unmatched \".";
+  run.console.out.flush();
 }
 
 void printOptionList(std::ostream& out) {

@@ -72,6 +72,10 @@ struct ParseResult {
 // "-h" prints the usage text and ends it with exit 0.
 ParseResult parseArgs(Run& run, const std::vector<std::string>& args);
 
+// "Usage of" line and closing text on standard output, the option list on
+// standard error. Does not end the run.
+void printUsage(Run& run);
+
 // The option list on the given stream, sorted by name.
 void printOptionList(std::ostream& out);
 
