@@ -142,8 +142,8 @@ std::string makeGroups(Run& run) {
     if (s.headCopy == 0) {
       int64_t d = 3;
       if (s.random && (s.preLenMin > 0 || s.sufLenMin > 0)) d = run.rng.rand(4);
-      if (s.preLenMin > 0 && (d == 1 || d == 3)) item = ixStr(s, run.rng, 'p');
-      if (s.sufLenMin > 0 && (d == 2 || d == 3)) suffix = ixStr(s, run.rng, 's');
+      if (s.preLenMin > 0 && (d == 1 || d == 3)) item = ixStr(s, run.rng, Affix::kPrefix);
+      if (s.sufLenMin > 0 && (d == 2 || d == 3)) suffix = ixStr(s, run.rng, Affix::kSuffix);
     }
     std::string body = groupText(run, group);
     if (!suffix.empty()) {

@@ -284,8 +284,8 @@ std::string prepWord(Run& run, std::string_view word, size_t position, Pool& poo
       w = std::move(shapedWord);
     }
   }
-  if (s.preLenMin > 0 && (choice == 1 || choice == 3)) w = ixStr(s, run.rng, 'p') + w;
-  if (s.sufLenMin > 0 && (choice == 2 || choice == 3)) w += ixStr(s, run.rng, 's');
+  if (s.preLenMin > 0 && (choice == 1 || choice == 3)) w = ixStr(s, run.rng, Affix::kPrefix) + w;
+  if (s.sufLenMin > 0 && (choice == 2 || choice == 3)) w += ixStr(s, run.rng, Affix::kSuffix);
 
   std::string shaped;
   if (s.scrambleRepeat && countChars(w) > 2 && w.find('~') == std::string::npos) {

@@ -103,19 +103,6 @@ full-screen window keeps the lines from wrapping.
 
 }  // namespace
 
-void printUsage(Run& run, std::string_view afterList) {
-  std::ostream& msg = run.console.msg();
-  msg << "Usage of " << run.programPath << ":\n";
-  msg.flush();
-  printOptionList(run.console.err);
-  run.console.err << afterList;
-  run.console.err.flush();
-  msg << "\nIf above was NOT from -help, scroll to the top for more details.\n"
-         "Usually: a misspelling, missing \"-\", missing space before \"-\", "
-         "illegal space after \"-\", unmatched \".";
-  msg.flush();
-}
-
 void doHelp(Run& run) {
   Settings& s = run.settings;
   s.help = toUpper(s.help);

@@ -51,23 +51,36 @@ std::pair<int64_t, int64_t> minmaxSplit(Run& run, std::string_view label, std::s
   return {min, max};
 }
 
-std::string expandIt(Run& run, char32_t from, char32_t to, std::string_view mode) {
+namespace {
+
+void checkRangeOrder(Run& run, char32_t from, char32_t to) {
   if (to < from)
     fail(run, kExitListSyntax,
          "\nError: range in an option list is not in ASCII/UTF-8 order: i.e. C-A (invalid) "
          "vs. A-C (correct) \n       Delimiters support ONLY a single range in a field. i.e. "
          "^A-D^ or ^0-3^\n");
-  const bool toDelimiters = mode == "delimiter_simple";
+}
+
+bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }  // no characters
+
+}  // namespace
+
+std::string expandIt(Run& run, char32_t from, char32_t to) {
+  checkRangeOrder(run, from, to);
   std::string out;
-  for (char32_t c = toDelimiters ? from : from + 1; c <= to; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates are no characters
-    if (toDelimiters) {
-      std::string one;
-      appendUtf8(one, c);
-      run.delimiterList.push_back(std::move(one));
-    } else {
-      appendUtf8(out, c);
-    }
+  for (char32_t c = from + 1; c <= to; ++c)
+    if (!isSurrogate(c)) appendUtf8(out, c);
+  return out;
+}
+
+std::vector<std::string> expandDelimiterRange(Run& run, char32_t from, char32_t to) {
+  checkRangeOrder(run, from, to);
+  std::vector<std::string> out;
+  for (char32_t c = from; c <= to; ++c) {
+    if (isSurrogate(c)) continue;
+    std::string one;
+    appendUtf8(one, c);
+    out.push_back(std::move(one));
   }
   return out;
 }
@@ -91,7 +104,7 @@ std::string strRangeExpand(Run& run, std::string_view text, std::string_view nam
     }
     if (pendingDash) {
       // The text cannot begin with "-", so a range always has a first character.
-      result += expandIt(run, previous, c, name);
+      result += expandIt(run, previous, c);
       pendingDash = false;
       // A chained range (A-C-E) goes on from where the last one ended, so
       // it reads as A to E and no character is lost.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/run.h"
 
@@ -35,10 +36,13 @@ std::pair<int64_t, int64_t> minmaxSplit(Run& run, std::string_view label, std::s
 // Ends the run with exit 7 on a misplaced "-" or a descending range.
 std::string strRangeExpand(Run& run, std::string_view text, std::string_view name);
 
-// One range: with mode "delimiter_simple" appends each character from..to
-// to the delimiter list and returns ""; otherwise returns the characters
-// after from up to to.
-std::string expandIt(Run& run, char32_t from, char32_t to, std::string_view mode);
+// One range of a list option: the characters after from up to to (from
+// itself is already in the list). Ends the run with exit 7 when to < from.
+std::string expandIt(Run& run, char32_t from, char32_t to);
+
+// One delimiter range field: each character from..to as a delimiter of
+// its own. Ends the run with exit 7 when to < from.
+std::vector<std::string> expandDelimiterRange(Run& run, char32_t from, char32_t to);
 
 // Upper-cases, converts prosigns to codes, expands ranges and checks the
 // characters of a list option. For the name "delimiter" the result (with

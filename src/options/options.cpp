@@ -7,7 +7,6 @@
 
 #include <utf8proc.h>
 
-#include "options/help.h"
 #include "output/tutor.h"
 #include "util/utf8.h"
 
@@ -463,6 +462,19 @@ ParseResult parseArgs(Run& run, const std::vector<std::string>& args) {
   }
   result.remaining.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return result;
+}
+
+void printUsage(Run& run, std::string_view afterList) {
+  std::ostream& msg = run.console.msg();
+  msg << "Usage of " << run.programPath << ":\n";
+  msg.flush();
+  printOptionList(run.console.err);
+  run.console.err << afterList;
+  run.console.err.flush();
+  msg << "\nIf above was NOT from -help, scroll to the top for more details.\n"
+         "Usually: a misspelling, missing \"-\", missing space before \"-\", "
+         "illegal space after \"-\", unmatched \".";
+  msg.flush();
 }
 
 void printOptionList(std::ostream& out) {

@@ -77,6 +77,11 @@ struct ParseResult {
 // "-h" prints the usage text and ends it with exit 0.
 ParseResult parseArgs(Run& run, const std::vector<std::string>& args);
 
+// "Usage of" line and closing text on standard output, the option list on
+// standard error, followed there by afterList (a refusal repeated where the
+// long list has not pushed it off the screen). Does not end the run.
+void printUsage(Run& run, std::string_view afterList = {});
+
 // The option list on the given stream, sorted by name.
 void printOptionList(std::ostream& out);
 

@@ -25,7 +25,8 @@ const std::string& pick(Rng& rng, const std::vector<std::string>& list) {
 void processDelimiter(Run& run, std::string_view field) {
   const std::u32string upper = decodeUtf8(toUpper(field));
   if (isRangeField(upper)) {
-    expandIt(run, upper[0], upper[2], "delimiter_simple");
+    for (std::string& one : expandDelimiterRange(run, upper[0], upper[2]))
+      run.delimiterList.push_back(std::move(one));
     return;
   }
   ckValidListString(run, field, "delimiter");

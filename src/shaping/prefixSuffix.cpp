@@ -4,8 +4,8 @@
 
 namespace kc {
 
-std::string ixStr(const Settings& s, Rng& rng, char kind) {
-  const bool suffix = kind == 's';
+std::string ixStr(const Settings& s, Rng& rng, Affix affix) {
+  const bool suffix = affix == Affix::kSuffix;
   const std::u32string& chars = suffix ? s.sufChars : s.preChars;
   const int64_t min = suffix ? s.sufLenMin : s.preLenMin;
   const int64_t max = suffix ? s.sufLenMax : s.preLenMax;

@@ -7,9 +7,11 @@
 
 namespace kc {
 
-// A random suffix for kind 's', a random prefix for any other kind. The
+enum class Affix { kPrefix, kSuffix };
+
+// A random prefix or suffix from its option's characters and length. The
 // length bound is drawn afresh before every character (so lengths are not
 // uniform over min..max); with min = max exactly max characters.
-std::string ixStr(const Settings& s, Rng& rng, char kind);
+std::string ixStr(const Settings& s, Rng& rng, Affix affix);
 
 }  // namespace kc

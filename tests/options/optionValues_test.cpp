@@ -123,10 +123,10 @@ TEST(StrRangeExpand, DefaultWordListKeepsBothCases) {
   EXPECT_EQ(strRangeExpand(t.run, "", "inList"), "");
 }
 
-TEST(ExpandIt, DelimiterModeAppendsOneStringPerCharacter) {
+TEST(ExpandIt, DelimiterRangeGivesOneStringPerCharacter) {
   TestRun t;
-  EXPECT_EQ(expandIt(t.run, 'A', 'C', "delimiter_simple"), "");
-  EXPECT_EQ(t.run.delimiterList, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(expandDelimiterRange(t.run, 'A', 'C'), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(expandIt(t.run, 'A', 'C'), "BC");
 }
 
 TEST(CkValidListString, DelimiterPauseIsAWordOfItsOwn) {
