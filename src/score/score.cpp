@@ -73,6 +73,27 @@ void writeRows(const std::vector<Column>& columns, const ReportStyle& style, std
   std::vector<Cell> cells;
   cells.reserve(columns.size());
   for (const Column& c : columns) cells.push_back(cellOf(c));
+  // A copy that leaves out a whole item shows a blank where its gap was: an
+  // underscore there would join the blanks of the lost item to its
+  // neighbour, as if the learner had run two items together.
+  auto isGap = [&](size_t i) {
+    const Mark m = columns[i].mark;
+    return m == Mark::gap || m == Mark::gapMissing || m == Mark::gapExtra;
+  };
+  auto allMissing = [&](size_t from, size_t to) {
+    for (size_t j = from; j < to; ++j)
+      if (columns[j].mark != Mark::missing) return false;
+    return from < to;
+  };
+  for (size_t i = 0, itemStart = 0; i < columns.size(); ++i) {
+    if (!isGap(i)) continue;
+    size_t nextGap = i + 1;
+    while (nextGap < columns.size() && !isGap(nextGap)) ++nextGap;
+    if (columns[i].mark == Mark::gapMissing &&
+        (allMissing(itemStart, i) || allMissing(i + 1, nextGap)))
+      cells[i].copy = " ";
+    itemStart = i + 1;
+  }
   const size_t width = static_cast<size_t>(std::max(style.width, 20)) - 6;
   size_t at = 0;
   while (at < cells.size()) {

@@ -157,6 +157,44 @@ TEST(FormatReport, PlainMarks) {
             "  keyclacker -codeGroups -lesson=12 -must=ET\n");
 }
 
+TEST(FormatReport, LostAndRunTogetherItems) {
+  struct Row {
+    const char* name;
+    const char* key;
+    const char* copy;
+    const char* rows;  // the key, copy and mark rows
+  };
+  const Row rows[] = {
+      // A whole group left out once showed as one long run of underscores
+      // joined to the next group, as if the two had been run together.
+      {.name = "group left out",
+       .key = "KMRSE UMPKN ABCDE",
+       .copy = "KMRSE ABXDE",
+       .rows = "key   KMRSE UMPKN ABCDE\n"
+               "copy  KMRSE _____ ABXDE\n"
+               "            ------  x\n"},
+      {.name = "last group left out",
+       .key = "KMRSE UMPKN",
+       .copy = "KMRSE",
+       .rows = "key   KMRSE UMPKN\n"
+               "copy  KMRSE _____\n"
+               "           ------\n"},
+      {.name = "two groups run together keep the underscore",
+       .key = "ABC DEF",
+       .copy = "ABCDEF",
+       .rows = "key   ABC DEF\n"
+               "copy  ABC_DEF\n"
+               "         -\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string report = formatReport(scored(row.key, row.copy), {}, {});
+    const size_t start = report.find("key ");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(report.substr(start, report.find("\n\n", start) + 1 - start), row.rows);
+  }
+}
+
 TEST(FormatReport, ColoursOnATerminalAndRowsBrokenBetweenItems) {
   const Score s = scored("ABCDE FGHIJ KLMNO", "ABXDE FGHIJ KLMNOP");
   const std::string report = formatReport(s, {}, {.colour = true, .width = 20});
