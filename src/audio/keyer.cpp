@@ -7,7 +7,8 @@
 namespace kc {
 
 Keyer::Keyer(std::string_view text, const Timing& timing, double frequency, int sampleRate)
-    : schedule_(text),
+    : text_(text),
+      schedule_(text),
       timing_(timing),
       sampleRate_(sampleRate),
       cyclesPerSample_(frequency / sampleRate) {
@@ -40,6 +41,28 @@ bool Keyer::nextSpan() {
     off_ = lead_ + span.end.sample(timing_, sampleRate_);
   }
   return haveSpan_;
+}
+
+std::optional<Keyer::Silence> Keyer::silenceFrom(
+    int64_t sample, const std::function<bool(const Silence&)>& fits) const {
+  // The envelope of a tone is zero outside [on - half, off + half].
+  KeySchedule walk(text_);
+  ToneSpan span;
+  int64_t quietFrom = 0;
+  while (walk.next(span)) {
+    const int64_t on = lead_ + span.start.sample(timing_, sampleRate_);
+    const int64_t off = lead_ + span.end.sample(timing_, sampleRate_);
+    const int64_t first = std::max(quietFrom, sample);
+    if (first < on - half_ && fits(Silence{first, on - half_})) return Silence{first, on - half_};
+    quietFrom = off + half_ + 1;
+  }
+  return std::nullopt;
+}
+
+void Keyer::seek(int64_t sample) {
+  if (next_ == 0 && !haveSpan_) nextSpan();
+  while (haveSpan_ && sample > off_ + half_) nextSpan();
+  next_ = std::min(sample, total_);
 }
 
 size_t Keyer::render(std::span<float> block) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,19 @@ class Keyer {
   // Silence after the text as keyed (kTailSeconds).
   int64_t tailSamples() const { return tail_; }
 
+  // The first stretch [first, last) that starts at or after the given
+  // sample, in which every sample is zero, and that fits says will do; or
+  // nothing when none follows.
+  struct Silence {
+    int64_t first, last;
+  };
+  std::optional<Silence> silenceFrom(int64_t sample,
+                                     const std::function<bool(const Silence&)>& fits) const;
+
+  // Moves the rendering on to the given sample, so that the next block
+  // starts there (the tone keeps its phase). Requires sample >= position().
+  void seek(int64_t sample);
+
   // Fills the block with the next samples and returns how many; fewer than
   // the block holds only for the last block, 0 when all are rendered.
   size_t render(std::span<float> block);
@@ -48,6 +63,7 @@ class Keyer {
  private:
   bool nextSpan();
 
+  std::string_view text_;
   KeySchedule schedule_;
   Timing timing_;
   int sampleRate_;

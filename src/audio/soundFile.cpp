@@ -7,9 +7,13 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "audio/keyer.h"
@@ -35,6 +39,23 @@ constexpr std::array kFormats = {
 constexpr double kMp3Compression = (64.0 - 16.0) / (64.0 - 8.0);
 
 constexpr size_t kBlockSamples = 8192;
+
+// A long MP3 is encoded as two halves on two cores and the halves' frames
+// are joined. At 8 kHz at 16 kbit/s every frame holds 576 samples in 144
+// bytes, and LAME's output lags its input by 1105 samples (576 in the
+// encoder, 529 in the decoder's filter bank). The second half starts at a
+// frame boundary L inside a silence; the first half's frames are kept up
+// to L, and the second half's own lead-in of 1105 silent samples then
+// stands where the text is silent anyway, so every tone keeps its sample.
+constexpr int64_t kMp3FrameSamples = 576;
+constexpr int64_t kMp3FrameBytes = 144;
+constexpr int64_t kMp3Lag = 1105;
+// Silence kept before the lead-in: the reach of a frame's window, so that
+// the first half's last frame holds no tone the dropped frames would have
+// finished. After the seam the second half needs none: it starts afresh.
+constexpr int64_t kMp3SeamMargin = kMp3FrameSamples;
+// Below this much audio a second thread saves nothing worth having.
+constexpr int64_t kMp3SplitSeconds = 60;
 
 // The temporary file being written, for the signal handler: an interrupt
 // must not leave it behind. Only async-signal-safe calls are made there.
@@ -160,6 +181,188 @@ std::string sndfileReason(SNDFILE* file) {
   return reason + ".";
 }
 
+// An encoder on an open descriptor, closed when it goes; the descriptor
+// stays open.
+class Encoder {
+ public:
+  Encoder(int fd, const SoundFormat& format) {
+    SF_INFO info = {};
+    info.samplerate = format.sampleRate;
+    info.channels = 1;
+    info.format = format.sfFormat;
+    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+    if (file_ != nullptr && (format.sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+      int bitrateMode = SF_BITRATE_MODE_CONSTANT;
+      double compression = kMp3Compression;
+      sf_command(file_, SFC_SET_BITRATE_MODE, &bitrateMode, sizeof bitrateMode);
+      sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression);
+    }
+  }
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+  ~Encoder() {
+    if (file_ != nullptr) sf_close(file_);
+  }
+  SNDFILE* get() const { return file_; }
+  // Renders from the keyer up to sample end (exclusive) and encodes it;
+  // false when a write fails or stop is set.
+  bool encode(Keyer& keyer, int64_t end, std::span<float> block,
+              const std::atomic<bool>& stop = std::atomic<bool>{false}) {
+    while (keyer.position() < end && !stop.load(std::memory_order_relaxed)) {
+      const auto room = static_cast<size_t>(
+          std::min<int64_t>(static_cast<int64_t>(block.size()), end - keyer.position()));
+      const size_t count = keyer.render(block.first(room));
+      if (count == 0) break;
+      if (sf_write_float(file_, block.data(), static_cast<sf_count_t>(count)) !=
+          static_cast<sf_count_t>(count)) {
+        return false;
+      }
+    }
+    return !stop.load(std::memory_order_relaxed);
+  }
+  // Flushes and closes; the libsndfile error number, 0 on success.
+  int close() {
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    return closed;
+  }
+
+ private:
+  SNDFILE* file_ = nullptr;
+};
+
+// The sample where a second half may start: the first frame boundary past
+// the middle with silence over the lead-in and the margin before it, or
+// nothing (a short text, a single core, no long enough silence).
+std::optional<int64_t> mp3Seam(const Keyer& keyer, int sampleRate) {
+  const int64_t total = keyer.totalSamples();
+  if (total < kMp3SplitSeconds * sampleRate || std::thread::hardware_concurrency() < 2) {
+    return std::nullopt;
+  }
+  const auto seamIn = [](const Keyer::Silence& quiet) {
+    const int64_t earliest = quiet.first + kMp3SeamMargin + kMp3Lag;
+    return (earliest + kMp3FrameSamples - 1) / kMp3FrameSamples * kMp3FrameSamples;
+  };
+  const auto quiet = keyer.silenceFrom(
+      total / 2, [&](const Keyer::Silence& q) { return seamIn(q) <= q.last; });
+  if (!quiet) return std::nullopt;
+  return seamIn(*quiet);
+}
+
+// A file for the second half beside the target, with no name, so that
+// nothing is left behind however the run ends; -1 with errno on failure.
+int unnamedFileBeside(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string name = folder + "/.keyclacker-XXXXXX";
+  const int named = mkstemp(name.data());
+  if (named >= 0) unlink(name.c_str());
+  return named;
+}
+
+// Copies the whole of from onto the end of to; false with errno on failure.
+bool append(int from, int to, off_t at) {
+  off_t in = 0;
+  for (;;) {
+    const ssize_t n = copy_file_range(from, &in, to, &at, 1 << 24, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    break;
+  }
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = pread(from, buffer.data(), buffer.size(), in);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (pwrite(to, buffer.data(), static_cast<size_t>(n), at) != n) return false;
+    in += n;
+    at += n;
+  }
+}
+
+// True when the file is a run of whole 144-byte frames, as the seam needs.
+bool wholeFrames(int fd, off_t frames) {
+  struct stat info;
+  unsigned char header[2] = {};
+  return fstat(fd, &info) == 0 && info.st_size % kMp3FrameBytes == 0 &&
+         info.st_size / kMp3FrameBytes >= frames && pread(fd, header, 2, 0) == 2 &&
+         header[0] == 0xFF && (header[1] & 0xE0) == 0xE0;
+}
+
+// Encodes the text as MP3 into fd in two halves at once, split at seam.
+// Returns false when the halves cannot be joined (the caller encodes it
+// whole); throws AudioError for a failed write.
+bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& format,
+                    const std::string_view text, const AudioSettings& settings, int64_t seam,
+                    const AudioProgress& progress) {
+  const Timing timing = morseTiming(settings.wpm, settings.effectiveWpm);
+  Keyer first(text, timing, settings.frequency, format.sampleRate);
+  Keyer second(text, timing, settings.frequency, format.sampleRate);
+  second.seek(seam);
+  const int64_t total = first.totalSamples();
+
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } other{unnamedFileBeside(fileName)};
+  if (other.fd < 0) failWrite(fileName, std::string(std::strerror(errno)) + ".");
+  Encoder head(fd, format);
+  Encoder tail(other.fd, format);
+  if (head.get() == nullptr || tail.get() == nullptr) failWrite(fileName, sndfileReason(nullptr));
+  std::vector<float> headBlock(kBlockSamples), tailBlock(kBlockSamples);
+  // The first block of each on this thread: the encoder fills tables
+  // shared by all its instances as it encodes its first frame.
+  constexpr auto kBlock = static_cast<int64_t>(kBlockSamples);
+  if (!head.encode(first, std::min(seam, kBlock), headBlock) ||
+      !tail.encode(second, std::min(total, seam + kBlock), tailBlock)) {
+    failWrite(fileName, sndfileReason(nullptr));
+  }
+
+  std::atomic<bool> stop{false}, done{false}, failed{false};
+  std::atomic<int64_t> tailDone{0};
+  std::jthread worker([&] {
+    while (!stop && second.position() < total) {
+      const int64_t end = std::min(total, second.position() + 16 * static_cast<int64_t>(kBlockSamples));
+      if (!tail.encode(second, end, tailBlock, stop)) {
+        failed = !stop.load();
+        break;
+      }
+      tailDone = second.position() - seam;
+    }
+    done = true;
+  });
+  struct Stopper {
+    std::atomic<bool>& stop;
+    ~Stopper() { stop = true; }
+  } stopper{stop};  // destroyed before the worker is joined
+  while (first.position() < seam) {
+    const int64_t end = std::min(seam, first.position() + static_cast<int64_t>(kBlockSamples));
+    if (!head.encode(first, end, headBlock)) failWrite(fileName, sndfileReason(head.get()));
+    if (progress) progress(first.position() + tailDone, total);
+  }
+  while (!done) {
+    if (progress) progress(first.position() + tailDone, total);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  worker.join();
+  if (failed) failWrite(fileName, sndfileReason(tail.get()));
+  if (const int closed = head.close(); closed != 0) failWrite(fileName, sf_error_number(closed));
+  if (const int closed = tail.close(); closed != 0) failWrite(fileName, sf_error_number(closed));
+
+  const off_t kept = seam / kMp3FrameSamples;
+  if (!wholeFrames(fd, kept) || !wholeFrames(other.fd, 0)) return false;
+  if (ftruncate(fd, kept * kMp3FrameBytes) != 0 || !append(other.fd, fd, kept * kMp3FrameBytes)) {
+    failWrite(fileName, std::string(std::strerror(errno)) + ".");
+  }
+  if (progress) progress(total, total);
+  return true;
+}
+
 }  // namespace
 
 const SoundFormat* soundFormatFor(std::string_view fileName) {
@@ -215,38 +418,31 @@ void writeMorseAudio(const std::string& fileName, std::string_view text,
   }
   fchmod(temp.fd(), mode);
 
-  SF_INFO info = {};
-  info.samplerate = format->sampleRate;
-  info.channels = 1;
-  info.format = format->sfFormat;
-  SNDFILE* file = sf_open_fd(temp.fd(), SFM_WRITE, &info, SF_FALSE);
-  if (file == nullptr) failWrite(fileName, sndfileReason(nullptr));
-  struct Closer {
-    SNDFILE*& file;
-    ~Closer() {
-      if (file != nullptr) sf_close(file);
+  const std::optional<int64_t> seam =
+      format->sfFormat == (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)
+          ? mp3Seam(Keyer(text, morseTiming(settings.wpm, settings.effectiveWpm),
+                          settings.frequency, format->sampleRate),
+                    format->sampleRate)
+          : std::nullopt;
+  if (!seam || !writeMp3Halves(fileName, temp.fd(), *format, text, settings, *seam, progress)) {
+    if (seam && (ftruncate(temp.fd(), 0) != 0 || lseek(temp.fd(), 0, SEEK_SET) != 0)) {
+      failWrite(fileName, std::string(std::strerror(errno)) + ".");
     }
-  } closer{file};
-  if ((format->sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
-    int bitrateMode = SF_BITRATE_MODE_CONSTANT;
-    double compression = kMp3Compression;
-    sf_command(file, SFC_SET_BITRATE_MODE, &bitrateMode, sizeof bitrateMode);
-    sf_command(file, SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression);
-  }
-
-  Keyer keyer(text, morseTiming(settings.wpm, settings.effectiveWpm), settings.frequency,
-              format->sampleRate);
-  std::vector<float> block(kBlockSamples);
-  while (const size_t count = keyer.render(block)) {
-    if (sf_write_float(file, block.data(), static_cast<sf_count_t>(count)) !=
-        static_cast<sf_count_t>(count)) {
-      failWrite(fileName, sndfileReason(file));
+    Encoder encoder(temp.fd(), *format);
+    if (encoder.get() == nullptr) failWrite(fileName, sndfileReason(nullptr));
+    Keyer keyer(text, morseTiming(settings.wpm, settings.effectiveWpm), settings.frequency,
+                format->sampleRate);
+    std::vector<float> block(kBlockSamples);
+    while (keyer.position() < keyer.totalSamples()) {
+      const int64_t end =
+          std::min(keyer.totalSamples(), keyer.position() + static_cast<int64_t>(kBlockSamples));
+      if (!encoder.encode(keyer, end, block)) failWrite(fileName, sndfileReason(encoder.get()));
+      if (progress) progress(keyer.position(), keyer.totalSamples());
     }
-    if (progress) progress(keyer.position(), keyer.totalSamples());
+    if (const int closed = encoder.close(); closed != 0) {
+      failWrite(fileName, sf_error_number(closed));
+    }
   }
-  const int closed = sf_close(file);
-  file = nullptr;
-  if (closed != 0) failWrite(fileName, sf_error_number(closed));
   if (!temp.commit(fileName)) failWrite(fileName, std::string(std::strerror(errno)) + ".");
 }
 

@@ -104,6 +104,55 @@ TEST(SoundFile, EachFormatOpensBackAndCarriesTheText) {
   }
 }
 
+// The decoded MP3 against the keyer's own samples, 1105 samples later (the
+// encoder's and the decoder's delay): the largest difference.
+double mp3Error(const std::string& name, std::string_view text, const AudioSettings& settings) {
+  int rate = 0;
+  const std::vector<float> decoded = testing::readSoundFile(name, rate);
+  Keyer keyer(text, morseTiming(settings.wpm, settings.effectiveWpm), settings.frequency, rate);
+  std::vector<float> keyed(static_cast<size_t>(keyer.totalSamples()));
+  for (size_t at = 0; at < keyed.size();) at += keyer.render(std::span(keyed).subspan(at));
+  constexpr size_t kLag = 1105;
+  if (decoded.size() < keyed.size() + kLag) return 1;
+  double worst = 0;
+  for (size_t i = 0; i < keyed.size(); ++i)
+    worst = std::max(worst, static_cast<double>(std::abs(decoded[i + kLag] - keyed[i])));
+  return worst;
+}
+
+TEST(SoundFile, LongMp3EncodedInHalvesKeepsEverySample) {
+  // Long texts are encoded as two halves at once and joined in a silence;
+  // a seam one sample off would move every later tone by a sample.
+  struct Case {
+    const char* name;
+    std::string text;
+    double wpm, effectiveWpm;
+  };
+  const Case cases[] = {
+      {.name = "short: encoded whole", .text = repeated("PARIS", 5), .wpm = 25, .effectiveWpm = 25},
+      {.name = "long, 25 wpm", .text = repeated("PARIS 50", 20), .wpm = 25, .effectiveWpm = 25},
+      {.name = "long, 25 wpm at 10 wpm effective",
+       .text = repeated("CQ", 20),
+       .wpm = 25,
+       .effectiveWpm = 10},
+      {.name = "long, 30 wpm", .text = repeated("K0M", 90), .wpm = 30, .effectiveWpm = 30},
+      {.name = "long, 45 wpm: no silence long enough, encoded whole",
+       .text = repeated("K0M", 150),
+       .wpm = 45,
+       .effectiveWpm = 45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioSettings settings;
+    settings.wpm = c.wpm;
+    settings.effectiveWpm = c.effectiveWpm;
+    TempDir dir;
+    writeMorseAudio(dir.file("long.mp3"), c.text, settings);
+    EXPECT_EQ(listing(dir), std::set<std::string>{"long.mp3"});
+    EXPECT_LT(mp3Error(dir.file("long.mp3"), c.text, settings), 0.05);
+  }
+}
+
 TEST(SoundFile, RefusalsLeaveTheFolderAsItWas) {
   struct Case {
     const char* name;
