@@ -8,18 +8,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "modes/codeGroups.h"
-#include "app/run.h"
 
 namespace kc {
 
-// The practice text of this mode. Ends the run with exit 1 when inFile or
-// inList is empty or a file can't be opened, with exit 0 and a notice when
-// nothing matched, with exit 54/56 when there are too few words for the
-// prosigns.
-std::string wordPractice(Run& run);
+// The words to shape, prosigns mixed in: in file order with ordered, else
+// in random order. Ends the run with exit 1 when inFile or inList is empty
+// or a file can't be opened, with exit 0 and a notice when nothing matched,
+// with exit 54/56 when there are too few words for the prosigns.
+std::vector<std::string> practiceWords(const Settings& s, const Lists& lists, Random& random,
+                                       Console& console);
+
+// The practice text of this mode: the practice words shaped.
+std::string wordPractice(const Settings& s, const Lists& lists, Random& random, Console& console);
 
 // A list of which only the first `limit` entries are held (all when limit
 // is 0); `length` is the length of the whole list.
@@ -29,21 +33,27 @@ struct HeldList {
   size_t limit = 0;
 };
 
-// Mixes the prosign words into the list: the last entries make room for
-// them, they are doubled until they are more than 15 in a hundred, and
-// appended; keepOrder also inserts them at random places so that they show
-// up in a list whose order is kept. Too few words: exit 54, with keepOrder 56.
-void mixProsigns(Run& run, HeldList& list, bool keepOrder);
+// Mixes the prosign words of the lists into the list: the last entries make
+// room for them, they are doubled until they are more than 15 in a hundred,
+// and appended; keepOrder also inserts them at random places so that they
+// show up in a list whose order is kept. Too few words: exit 54, with
+// keepOrder 56.
+void mixProsigns(const Settings& s, const Lists& lists, HeldList& list, bool keepOrder,
+                 Random& random, Console& console);
 
-// The final list from wordSet: every word repeated evenly up to num (once
-// each with unique), the prosign words mixed in, all in random order.
-// Empties wordSet.
-std::vector<std::string> fillArray(Run& run);
+// The final list from the distinct words: every word repeated evenly up to
+// num (once each with unique), the prosign words mixed in, all in random
+// order.
+std::vector<std::string> fillArray(const Settings& s, const Lists& lists,
+                                   const std::unordered_set<std::string>& words, Random& random,
+                                   Console& console);
 
-// headCopy 1: num words from wordSet, in runs from the shortest length that
-// has words up to the longest, then again; each word drawn at random from
-// those of its length (and used once at most with unique).
-std::vector<std::string> headCopyRuns(Run& run);
+// headCopy 1: num words from the distinct words, in runs from the shortest
+// length that has words up to the longest, then again; each word drawn at
+// random from those of its length (and used once at most with unique).
+std::vector<std::string> headCopyRuns(const Settings& s,
+                                      const std::unordered_set<std::string>& words,
+                                      Random& random);
 
 // The line after a nothing-matched notice: how many words the file has and
 // which limits (the lesson's characters or inList, and inLen) none of them
@@ -55,11 +65,14 @@ std::string nothingMatchedHint(const Settings& s, const std::string& fileName);
 void fillCyclic(std::vector<std::string>& list, size_t count);
 
 // The practice text of a word list: each word shaped, "~" shown as a space.
-std::string doOutput(Run& run, const std::vector<std::string>& words);
+// In mixed mode exit 666 when there are no code-group characters.
+std::string doOutput(const Settings& s, const Lists& lists, Random& random, Console& console,
+                     const std::vector<std::string>& words);
 
-// One word shaped; position is its index in the list; the pool feeds mixed
-// code groups and keeps its length.
-std::string prepWord(Run& run, std::string_view word, size_t position, Pool& pool);
+// One word shaped; position is its index in the list; groups (needed from
+// mixedMode 2 on) draws the code groups mixed in between the words.
+std::string prepWord(const Settings& s, const Lists& lists, Random& random, std::string_view word,
+                     size_t position, GroupDrawer* groups);
 
 // The text's characters in a new order that differs from the text, or none
 // after four tries (a text of one repeated character can't be scrambled).

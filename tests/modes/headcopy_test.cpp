@@ -38,8 +38,8 @@ TEST(HeadCopyTest, SpellsTheWordOutGrowingByOneCharacter) {
     TestRun t;
     t.run.settings.repeatCount = row.repeat;
     t.run.settings.delimMin = t.run.settings.delimMax = row.delimiters;
-    t.run.delimiterList = {"="};
-    EXPECT_EQ(headcopy2(t.run, row.word), row.text);
+    t.run.lists.delimiterList = {"="};
+    EXPECT_EQ(headcopy2(t.run.settings, t.run.lists, t.run.random.rng, row.word), row.text);
   }
 }
 
@@ -50,8 +50,8 @@ TEST(HeadCopyTest, RandomDelimitersComeOrNot) {
     TestRun t(seed);
     t.run.settings.random = true;
     t.run.settings.delimMin = t.run.settings.delimMax = 1;
-    t.run.delimiterList = {"="};
-    const std::string text = headcopy2(t.run, "GO");
+    t.run.lists.delimiterList = {"="};
+    const std::string text = headcopy2(t.run.settings, t.run.lists, t.run.random.rng, "GO");
     ASSERT_TRUE(text == "G GO =\n" || text == "G GO \n") << text;
     (text == "G GO =\n" ? with : without) = true;
   }
@@ -63,7 +63,8 @@ TEST(HeadCopyTest, EachWordStartsAfterALineFeed) {
   TestRun t;
   t.run.settings.headCopy = 2;
   t.run.settings.repeatCount = 1;
-  EXPECT_EQ(doOutput(t.run, {"GO", "CODE"}), "G GO \n C CO COD CODE \n ");
+  EXPECT_EQ(doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console, {"GO", "CODE"}),
+            "G GO \n C CO COD CODE \n ");
 }
 
 }  // namespace

@@ -37,10 +37,10 @@ void wordSettings(Settings& s) {
 }
 
 // The run's exit request and what it printed.
-Outcome runToEnd(TestRun& t, std::string (*mode)(Run&)) {
+Outcome runToEnd(TestRun& t, Generator mode) {
   Outcome o;
   try {
-    o.out = mode(t.run);
+    o.out = testing::generate(t, mode);
     o.code = 0;
   } catch (const ExitRequest& e) {
     o.code = e.code;
@@ -89,11 +89,11 @@ TEST(FillArrayTest, RepeatsWordsEvenlyUpToNum) {
       TestRun t(seed);
       t.run.settings.num = row.num;
       t.run.settings.unique = row.unique;
-      for (int i = 0; i < row.words; ++i) t.run.wordSet.insert("W" + std::to_string(i));
-      const auto list = fillArray(t.run);
+      std::unordered_set<std::string> words;
+      for (int i = 0; i < row.words; ++i) words.insert("W" + std::to_string(i));
+      const auto list = fillArray(t.run.settings, t.run.lists, words, t.run.random, t.run.console);
       EXPECT_EQ(sortedCounts(list), row.counts);
       EXPECT_EQ(tally(list).size(), static_cast<size_t>(row.words));
-      EXPECT_TRUE(t.run.wordSet.empty());
     }
   }
 }
@@ -138,9 +138,9 @@ TEST(MixProsignsTest, DoublesProsignsAndKeepsWordOrder) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TestRun t(4);
-    t.run.prosignWords = row.prosigns;
+    t.run.lists.prosignWords = row.prosigns;
     HeldList list{numbered(row.words), row.words, 0};
-    mixProsigns(t.run, list, row.keepOrder);
+    mixProsigns(t.run.settings, t.run.lists, list, row.keepOrder, t.run.random, t.run.console);
     EXPECT_EQ(list.head.size(), row.length);
     EXPECT_EQ(list.length, static_cast<int64_t>(row.length));
     std::vector<std::string> words;
@@ -164,17 +164,19 @@ TEST(MixProsignsTest, HeldHeadEqualsTheWholeListsStart) {
   // must put there exactly what it puts into the whole list.
   for (uint64_t seed = 1; seed <= 5; ++seed) {
     TestRun whole(seed);
-    whole.run.prosignWords = {"<BT>", "^AR"};
+    whole.run.lists.prosignWords = {"<BT>", "^AR"};
     HeldList all{numbered(300), 300, 0};
-    mixProsigns(whole.run, all, true);
+    mixProsigns(whole.run.settings, whole.run.lists, all, true, whole.run.random,
+                whole.run.console);
     for (size_t limit : {1, 7, 50, 299, 400}) {
       SCOPED_TRACE(limit);
       TestRun part(seed);
-      part.run.prosignWords = {"<BT>", "^AR"};
+      part.run.lists.prosignWords = {"<BT>", "^AR"};
       std::vector<std::string> head = numbered(300);
       head.resize(std::min<size_t>(limit, head.size()));
       HeldList held{head, 300, limit};
-      mixProsigns(part.run, held, true);
+      mixProsigns(part.run.settings, part.run.lists, held, true, part.run.random,
+                  part.run.console);
       const std::vector<std::string> expected(
           all.head.begin(), all.head.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.head.size())));
       EXPECT_EQ(held.head, expected);
@@ -188,10 +190,10 @@ TEST(MixProsignsTest, TooFewWordsEndTheRun) {
     SCOPED_TRACE(keepOrder);
     TestRun t;
     t.run.settings.prosignFile = "ps.txt";
-    t.run.prosignWords = {"<BT>", "<AR>"};
+    t.run.lists.prosignWords = {"<BT>", "<AR>"};
     HeldList list{numbered(2), 2, 0};
     try {
-      mixProsigns(t.run, list, keepOrder);
+      mixProsigns(t.run.settings, t.run.lists, list, keepOrder, t.run.random, t.run.console);
       FAIL() << "no exit";
     } catch (const ExitRequest& e) {
       EXPECT_EQ(e.code, keepOrder ? 56 : 54);
@@ -204,8 +206,8 @@ TEST(MixProsignsTest, TooFewWordsEndTheRun) {
 TEST(HeadCopyRunsTest, RunsGrowFromShortestToLongest) {
   TestRun t(3);
   t.run.settings.num = 11;
-  t.run.wordSet = {"A", "BB", "CC", "DDDD", "EEEE", "\xC3\x89\xC3\x89\xC3\x89"};
-  const auto out = headCopyRuns(t.run);
+  const auto out = headCopyRuns(
+      t.run.settings, {"A", "BB", "CC", "DDDD", "EEEE", "\xC3\x89\xC3\x89\xC3\x89"}, t.run.random);
   std::vector<size_t> lengths;
   for (const auto& w : out) lengths.push_back(countChars(w));
   EXPECT_EQ(lengths, (std::vector<size_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3}));
@@ -215,8 +217,7 @@ TEST(HeadCopyRunsTest, UniqueUsesEachWordOnceAndStops) {
   TestRun t(3);
   t.run.settings.num = 10;
   t.run.settings.unique = true;
-  t.run.wordSet = {"A", "BB", "CC", "DDD"};
-  const auto out = headCopyRuns(t.run);
+  const auto out = headCopyRuns(t.run.settings, {"A", "BB", "CC", "DDD"}, t.run.random);
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0], "A");
   EXPECT_EQ(countChars(out[1]), 2u);
@@ -228,9 +229,8 @@ std::string shape(Settings settings, std::string_view word, uint64_t seed = 1,
                   std::vector<std::string> delimiters = {}) {
   TestRun t(seed);
   t.run.settings = std::move(settings);
-  t.run.delimiterList = std::move(delimiters);
-  Pool pool;
-  return prepWord(t.run, word, 1, pool);
+  t.run.lists.delimiterList = std::move(delimiters);
+  return prepWord(t.run.settings, t.run.lists, t.run.random, word, 1, nullptr);
 }
 
 TEST(PrepWordTest, ExactShapes) {
@@ -367,7 +367,8 @@ TEST(DoOutputTest, MixedGroupsReplaceEveryThirdWord) {
   t.run.settings.mixedMode = 3;
   t.run.settings.cgLenMin = t.run.settings.cgLenMax = 2;
   t.run.settings.cgChars = U"K";
-  const std::string text = doOutput(t.run, {"W1", "W2", "W3", "W4", "W5", "W6", "W7"});
+  const std::string text = doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console,
+                                    {"W1", "W2", "W3", "W4", "W5", "W6", "W7"});
   EXPECT_EQ(text, "KK  W2  W3  KK  W5  W6  KK  ");
 }
 
@@ -379,7 +380,8 @@ TEST(DoOutputTest, MixedGroupsKeepDrawingFromAFullPool) {
   t.run.settings.mixedMode = 2;
   t.run.settings.cgLenMin = t.run.settings.cgLenMax = 3;
   t.run.settings.cgChars = U"KM";
-  const std::string text = doOutput(t.run, std::vector<std::string>(100, "W"));
+  const std::string text = doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console,
+                                    std::vector<std::string>(100, "W"));
   const auto parts = fields(text);
   ASSERT_EQ(parts.size(), 100u);
   for (size_t i = 0; i < parts.size(); i += 2) {
@@ -392,7 +394,8 @@ TEST(DoOutputTest, TildeLinksWordsForShapingOnly) {
   TestRun t;
   wordSettings(t.run.settings);
   t.run.settings.repeatCount = 2;
-  EXPECT_EQ(doOutput(t.run, {"MY~DOG", "CAT"}), "MY DOG MY DOG  CAT CAT  ");
+  EXPECT_EQ(doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console, {"MY~DOG", "CAT"}),
+            "MY DOG MY DOG  CAT CAT  ");
 }
 
 // Word practice on a word file, with the lists it leaves behind.
@@ -430,9 +433,8 @@ TEST(WordPracticeTest, OrderedListsFollowTheFile) {
     w.t.run.settings.num = row.num;
     w.t.run.settings.mixedMode = row.mixedMode;
     w.t.run.settings.cgChars = U"K";
-    const Outcome o = runToEnd(w.t, wordPractice);
-    EXPECT_EQ(o.code, 0);
-    EXPECT_EQ(w.t.run.wordList, row.list);
+    EXPECT_EQ(practiceWords(w.t.run.settings, w.t.run.lists, w.t.run.random, w.t.run.console),
+              row.list);
   }
 }
 
@@ -452,7 +454,7 @@ TEST(WordPracticeTest, UnorderedCutKeepsNumDistinctWords) {
   std::map<std::string, int> kept;
   for (uint64_t seed = 1; seed <= 200; ++seed) {
     WordRun w(content);
-    w.t.run.walk = Rng(seed);
+    w.t.run.random.walk = Rng(seed);
     w.t.run.settings.num = 5;
     w.t.run.settings.unique = true;
     const Outcome o = runToEnd(w.t, wordPractice);
