@@ -8,6 +8,7 @@
 #include "wordfile/samplers.h"
 #include "wordfile/tokenScanner.h"
 #include "modes/words.h"
+#include "shaping/wordShaping.h"
 
 namespace kc {
 

@@ -1,17 +1,14 @@
 // Word practice from a word file: the words that fit the lesson, chosen,
 // repeated up to the wanted number and mixed with prosigns, then each word
-// shaped into practice text (must character, prefix and suffix, repeats,
-// mixed-in code groups, delimiters). Text practice shares the shaping.
+// shaped into practice text (see wordShaping.h).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_set>
 #include <vector>
 
-#include "modes/codeGroups.h"
+#include "modes/generator.h"
 
 namespace kc {
 
@@ -63,19 +60,5 @@ std::string nothingMatchedHint(const Settings& s, const std::string& fileName);
 // Appends copies of the entries from the first on until the list holds
 // count entries (the entries repeated cyclically).
 void fillCyclic(std::vector<std::string>& list, size_t count);
-
-// The practice text of a word list: each word shaped, "~" shown as a space.
-// In mixed mode exit 666 when there are no code-group characters.
-std::string doOutput(const Settings& s, const Lists& lists, Random& random, Console& console,
-                     const std::vector<std::string>& words);
-
-// One word shaped; position is its index in the list; groups (needed from
-// mixedMode 2 on) draws the code groups mixed in between the words.
-std::string prepWord(const Settings& s, const Lists& lists, Random& random, std::string_view word,
-                     size_t position, GroupDrawer* groups);
-
-// The text's characters in a new order that differs from the text, or none
-// after four tries (a text of one repeated character can't be scrambled).
-std::optional<std::string> scrambleIt(Shuffler& shuffler, std::string_view text);
 
 }  // namespace kc

@@ -1,4 +1,4 @@
-#include "modes/headcopy.h"
+#include "shaping/headcopy.h"
 
 #include "prosigns/prosign.h"
 #include "shaping/delimiters.h"

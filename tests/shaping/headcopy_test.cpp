@@ -1,9 +1,9 @@
-#include "modes/headcopy.h"
+#include "shaping/headcopy.h"
 
 #include <gtest/gtest.h>
 
 #include "support/testRun.h"
-#include "modes/words.h"
+#include "shaping/wordShaping.h"
 
 namespace kc {
 namespace {
