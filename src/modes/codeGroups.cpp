@@ -91,21 +91,20 @@ Group GroupDrawer::draw(Rng& rng) {
   } else {
     length = s.cgLenMin + headCopyCount_;
   }
-  const size_t size = pool_.size();
-  const auto available = static_cast<int64_t>(size);
+  const auto available = static_cast<int64_t>(pool_.size());
   if (available < length) length = available - 1;
-  // The pool keeps its length for every group: the drawn places hold what
-  // the draws moved there, the end holds what it held before.
-  const size_t saved = std::min(size, static_cast<size_t>(std::max<int64_t>(s.cgLenMax, 0)));
-  const Pool tail = keepLength_ ? Pool(pool_.end() - static_cast<std::ptrdiff_t>(saved), pool_.end())
-                                : Pool();
+  // Each draw takes the entry at a random place of the live part and moves
+  // the live part's last entry there. A pool that keeps its length keeps
+  // those moves: the entries past the live part stay as they are, so what
+  // was moved now stands twice, and later groups draw from that mix.
+  size_t live = pool_.size();
   Group group;
-  for (int64_t i = 0; i < length; ++i) group.drawn.push_back(getRandomChar(rng, pool_));
-  if (keepLength_) {
-    const size_t drawn = size - pool_.size();
-    if (drawn <= saved)
-      pool_.insert(pool_.end(), tail.end() - static_cast<std::ptrdiff_t>(drawn), tail.end());
+  for (int64_t i = 0; i < length; ++i) {
+    const auto at = static_cast<size_t>(rng.rand(static_cast<int64_t>(live)));
+    group.drawn.push_back(pool_[at]);
+    pool_[at] = pool_[--live];
   }
+  if (!keepLength_) pool_.resize(live);
   if (s.headCopy == 1) {
     if (headCopyCount_ + s.cgLenMin < s.cgLenMax) {
       ++headCopyCount_;

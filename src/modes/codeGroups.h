@@ -41,11 +41,12 @@ char32_t getRandomChar(Rng& rng, Pool& pool);
 class GroupDrawer {
  public:
   // keepLength: the groups mixed between words all draw from a pool of the
-  // length it was built with, so that it never runs dry.
+  // length it was built with, so that it never runs dry; the entries the
+  // draws moved stay where they were moved to.
   GroupDrawer(const Settings& s, const Lists& lists, Pool pool, bool keepLength)
       : s_(s), lists_(lists), pool_(std::move(pool)), keepLength_(keepLength) {}
-  // One group of the next length; without keepLength the pool loses the
-  // drawn characters.
+  // One group of the next length, drawn as getRandomChar draws; without
+  // keepLength the pool loses the drawn characters.
   Group draw(Rng& rng);
   // The group as text: file prosigns expanded, tail, closing space.
   std::string text(const Group& group) const;

@@ -190,6 +190,26 @@ TEST(DoOutputTest, MixedGroupsKeepDrawingFromAFullPool) {
   }
 }
 
+// The mixed-in groups put the pool's original last entries back after each
+// group, so a pool of ABC drawn two at a time never lost its A and B.
+TEST(DoOutputTest, MixedPoolKeepsWhatTheDrawsWrote) {
+  for (uint64_t seed = 1; seed <= 5; ++seed) {
+    SCOPED_TRACE(seed);
+    TestRun t(seed);
+    wordSettings(t.run.settings);
+    t.run.settings.num = 2;  // a pool of exactly the three characters
+    t.run.settings.mixedMode = 2;
+    t.run.settings.cgLenMin = t.run.settings.cgLenMax = 2;
+    t.run.settings.cgChars = U"ABC";
+    const auto parts = fields(doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console,
+                                       std::vector<std::string>(200, "W")));
+    ASSERT_EQ(parts.size(), 200u);
+    // The last entry is never drawn over, and every draw copies a later
+    // entry forward: the pool settles on C alone.
+    for (size_t i = 180; i < parts.size(); i += 2) EXPECT_EQ(parts[i], "CC");
+  }
+}
+
 TEST(DoOutputTest, TildeLinksWordsForShapingOnly) {
   TestRun t;
   wordSettings(t.run.settings);
