@@ -86,7 +86,7 @@ std::vector<std::string> practiceWords(const Settings& s, const Lists& lists, Ra
     fail(console, kExitOk,
          std::string(kNothingMatched) + std::string(sample.unmatched ? kSomeText : "") +
              nothingMatchedHint(s, s.inFile));
-  if (s.headCopy == 1) return headCopyRuns(s, words, random);
+  if (s.headCopy == 1) return headCopyRuns(s, lists, words, random, console);
   return fillArray(s, lists, words, random, console);
 }
 
@@ -179,13 +179,25 @@ std::vector<std::string> fillArray(const Settings& s, const Lists& lists,
   return final;
 }
 
-std::vector<std::string> headCopyRuns(const Settings& s,
+std::vector<std::string> headCopyRuns(const Settings& s, const Lists& lists,
                                       const std::unordered_set<std::string>& words,
-                                      Random& random) {
+                                      Random& random, Console& console) {
   const auto num = static_cast<size_t>(s.num);
+  std::vector<std::string> list;
+  list.reserve(words.size());
+  for (const std::string* w : randomOrder(words, random.walk)) list.push_back(*w);
+  size_t wordCount = list.size();
+  if (!lists.prosignWords.empty()) {
+    HeldList held{std::move(list), static_cast<int64_t>(wordCount), 0};
+    mixProsigns(s, lists, held, false, random, console);
+    // The last words made room for the prosigns, which come after the rest.
+    wordCount -= lists.prosignWords.size();
+    list = std::move(held.head);
+  }
+  // A prosign is one symbol to the ear, so it starts the runs.
   std::map<size_t, std::vector<std::string>> byLength;
-  for (const std::string* w : randomOrder(words, random.walk))
-    byLength[countChars(*w)].push_back(*w);
+  for (size_t i = 0; i < list.size(); ++i)
+    byLength[i < wordCount ? countChars(list[i]) : 1].push_back(std::move(list[i]));
   std::vector<std::string> out;
   out.reserve(num);
   bool any = true;

@@ -45,12 +45,14 @@ std::vector<std::string> fillArray(const Settings& s, const Lists& lists,
                                    const std::unordered_set<std::string>& words, Random& random,
                                    Console& console);
 
-// headCopy 1: num words from the distinct words, in runs from the shortest
-// length that has words up to the longest, then again; each word drawn at
-// random from those of its length (and used once at most with unique).
-std::vector<std::string> headCopyRuns(const Settings& s,
+// headCopy 1: num words from the distinct words and the prosign words
+// (mixed in as fillArray mixes them, exit 54 when too few), in runs from
+// the shortest length that has words up to the longest, then again; each
+// word drawn at random from those of its length (and used once at most with
+// unique). A prosign counts as a word of length one.
+std::vector<std::string> headCopyRuns(const Settings& s, const Lists& lists,
                                       const std::unordered_set<std::string>& words,
-                                      Random& random);
+                                      Random& random, Console& console);
 
 // The line after a nothing-matched notice: how many words the file has and
 // which limits (the lesson's characters or inList, and inLen) none of them

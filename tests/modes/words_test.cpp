@@ -206,8 +206,9 @@ TEST(MixProsignsTest, TooFewWordsEndTheRun) {
 TEST(HeadCopyRunsTest, RunsGrowFromShortestToLongest) {
   TestRun t(3);
   t.run.settings.num = 11;
-  const auto out = headCopyRuns(
-      t.run.settings, {"A", "BB", "CC", "DDDD", "EEEE", "\xC3\x89\xC3\x89\xC3\x89"}, t.run.random);
+  const auto out = headCopyRuns(t.run.settings, t.run.lists,
+                                {"A", "BB", "CC", "DDDD", "EEEE", "\xC3\x89\xC3\x89\xC3\x89"},
+                                t.run.random, t.run.console);
   std::vector<size_t> lengths;
   for (const auto& w : out) lengths.push_back(countChars(w));
   EXPECT_EQ(lengths, (std::vector<size_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3}));
@@ -217,7 +218,8 @@ TEST(HeadCopyRunsTest, UniqueUsesEachWordOnceAndStops) {
   TestRun t(3);
   t.run.settings.num = 10;
   t.run.settings.unique = true;
-  const auto out = headCopyRuns(t.run.settings, {"A", "BB", "CC", "DDD"}, t.run.random);
+  const auto out =
+      headCopyRuns(t.run.settings, t.run.lists, {"A", "BB", "CC", "DDD"}, t.run.random, t.run.console);
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0], "A");
   EXPECT_EQ(countChars(out[1]), 2u);
@@ -367,6 +369,10 @@ TEST(WordPracticeCliTest, MessagesAndExitCodes) {
       {.name = "too few words for prosigns",
        .args = {"-inFile=words.txt", "-num=2", "-prosignFile=ps.txt"}, .code = 54,
        .out = kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
+      // Runs of growing length left the prosigns out and never counted them.
+      {.name = "head copy 1, too few words for prosigns",
+       .args = {"-inFile=two.txt", "-headCopy=1", "-prosignFile=ps.txt"}, .code = 54,
+       .out = kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
       {.name = "ordered, too few words for prosigns",
        .args = {"-inFile=two.txt", "-ordered", "-prosignFile=ps.txt"}, .code = 56,
        .out = kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
@@ -412,6 +418,27 @@ TEST(WordPracticeCliTest, ProsignsAreMixedIntoTheWords) {
   const auto counts = tally(words);
   EXPECT_EQ(counts.at("<BT>"), 1);
   EXPECT_EQ(counts.at("^AR"), 1);
+}
+
+// Head copy 1 printed the words alone. The prosigns take the place of two
+// words and, as words of length one, start every run.
+TEST(WordPracticeCliTest, HeadCopyOneMixesProsignsInAsLengthOne) {
+  TempDir dir;
+  dir.write("words.txt", "at dog tree house\n");
+  dir.write("ps.txt", "<BT>\n^AR\n");
+  for (const char* seed : {"-seed=1", "-seed=2", "-seed=3"}) {
+    SCOPED_TRACE(seed);
+    const Outcome o = runInProcess({"-inFile=words.txt", "-num=9", "-prosignFile=ps.txt",
+                                    "-lesson=0:0", "-headCopy=1", seed},
+                                   dir.path());
+    ASSERT_EQ(o.code, 0);
+    const auto words = fields(testing::lastLine(o.out));
+    ASSERT_EQ(words.size(), 9u);
+    const auto isProsign = [](const std::string& w) { return w == "<BT>" || w == "^AR"; };
+    // A prosign and the two words left, of two lengths, make runs of three.
+    for (size_t i = 0; i < words.size(); ++i)
+      EXPECT_EQ(isProsign(words[i]), i % 3 == 0) << words[i];
+  }
 }
 
 }  // namespace
