@@ -235,7 +235,6 @@ void writeAudio(Run& run, const std::string& text) {
   }
 }
 
-
 }  // namespace
 
 std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) {

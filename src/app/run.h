@@ -34,7 +34,7 @@ struct Run {
   Environment env;  // empty in tests unless they set it
 
   std::string programPath = std::string(kProgramName);
-  std::vector<std::string> args;       // command-line arguments after the program path
+  std::vector<std::string> args;  // command-line arguments after the program path
   std::string optionFileRead;  // the option file actually read, whatever optFile says after it
 
   uint64_t runSeed = 0;  // the seed of rng, shown so that a run can be repeated

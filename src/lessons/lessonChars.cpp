@@ -128,8 +128,8 @@ void selectLessons(Run& run, const std::string* content) {
   if (max >= length) outOfRange();
   s.lessonMin = min;
   s.lessonMax = max;
-  s.cgList = encodeUtf8(std::u32string_view(run.lists.lessonOrder).substr(
-      static_cast<size_t>(min), static_cast<size_t>(max - min + 1)));
+  s.cgList = encodeUtf8(std::u32string_view(run.lists.lessonOrder)
+                            .substr(static_cast<size_t>(min), static_cast<size_t>(max - min + 1)));
 }
 
 }  // namespace kc

@@ -41,11 +41,11 @@ std::string lessonHint(const std::u32string& order) {
 
 [[noreturn]] void refuse(const Settings& s, const Lists& lists, Console& console,
                          std::string_view firstLine) {
-  fail(console, kExitUsage,
-       std::string(firstLine) +
-           fillIn("\n       lesson <%s> characters are: <%s>\n",
-                  {s.lesson, prosignText(s.cgList)}) +
-           lessonHint(lists.lessonOrder));
+  fail(
+      console, kExitUsage,
+      std::string(firstLine) +
+          fillIn("\n       lesson <%s> characters are: <%s>\n", {s.lesson, prosignText(s.cgList)}) +
+          lessonHint(lists.lessonOrder));
 }
 
 // The texts that may follow a "/": portable, summit and low-power

@@ -9,12 +9,13 @@ namespace kc {
 std::string lessonlist(const Settings& s, const Lists&, Random& random, Console& console) {
   Shuffler& shuffler = random.shuffler;
   std::u32string chars = decodeUtf8(s.cgList);
-  if (chars.empty()) fail(console, kExitWrite, "\nError: input string too short, increase <lesson>.\n");
+  if (chars.empty())
+    fail(console, kExitWrite, "\nError: input string too short, increase <lesson>.\n");
   shuffler.reseedFromClock();
   const auto shuffleIfRandom = [&] {
     if (s.random)
       shuffler.shuffle(chars.size(),
-                           [&chars](size_t a, size_t b) { std::swap(chars[a], chars[b]); });
+                       [&chars](size_t a, size_t b) { std::swap(chars[a], chars[b]); });
   };
   shuffleIfRandom();
   std::string text;

@@ -88,7 +88,8 @@ std::string permute(const Settings& s, const Lists& lists, Random& random, Conso
   // A single character, however many bytes it takes, makes no combination.
   if (list.size() < 2)
     fail(console, kExitWrite, "\nError: input string too short, increase <lesson>.\n");
-  for (const auto* entry : randomOrder(lists.prosignCodeOf, random.walk)) list.push_back(entry->second);
+  for (const auto* entry : randomOrder(lists.prosignCodeOf, random.walk))
+    list.push_back(entry->second);
 
   Combinations set;
   set.withPairs = s.permute != "t";
@@ -104,7 +105,8 @@ std::string permute(const Settings& s, const Lists& lists, Random& random, Conso
   // shows.
   std::u32string rows = list;
   random.shuffler.reseedFromClock();
-  random.shuffler.shuffle(rows.size(), [&rows](size_t a, size_t b) { std::swap(rows[a], rows[b]); });
+  random.shuffler.shuffle(rows.size(),
+                          [&rows](size_t a, size_t b) { std::swap(rows[a], rows[b]); });
 
   const auto n = static_cast<int64_t>(list.size());
   int64_t attempts = 0;

@@ -104,9 +104,9 @@ std::u32string askToInclude(const Settings& s, const Lists& lists, Console& cons
   if (s.lessonMin == 0) return {};
   const std::u32string earlier = lists.lessonOrder.substr(0, static_cast<size_t>(s.lessonMin));
   console.msg() << fillIn("\nInclude characters BEFORE lesson: %d in summary?\n",
-                            {std::to_string(s.lessonMin + 1)})
-                  << fillIn("They are: %s\n", {renderText(encodeUtf8(earlier), false)})
-                  << "\nEnter \"y\", for yes include them: ";
+                          {std::to_string(s.lessonMin + 1)})
+                << fillIn("They are: %s\n", {renderText(encodeUtf8(earlier), false)})
+                << "\nEnter \"y\", for yes include them: ";
   const std::string answer = readWord(console);
   console.msg() << "\n";
   return answer == "y" ? earlier : std::u32string();

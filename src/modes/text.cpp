@@ -2,13 +2,13 @@
 
 #include <fstream>
 
+#include "modes/words.h"
+#include "shaping/wordShaping.h"
 #include "util/files.h"
 #include "util/utf8.h"
 #include "wordfile/patterns.h"
 #include "wordfile/samplers.h"
 #include "wordfile/tokenScanner.h"
-#include "modes/words.h"
-#include "shaping/wordShaping.h"
 
 namespace kc {
 

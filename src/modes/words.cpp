@@ -180,8 +180,8 @@ std::vector<std::string> fillArray(const Settings& s, const Lists& lists,
 }
 
 std::vector<std::string> headCopyRuns(const Settings& s, const Lists& lists,
-                                      const std::unordered_set<std::string>& words,
-                                      Random& random, Console& console) {
+                                      const std::unordered_set<std::string>& words, Random& random,
+                                      Console& console) {
   const auto num = static_cast<size_t>(s.num);
   std::vector<std::string> list;
   list.reserve(words.size());
@@ -216,6 +216,5 @@ std::vector<std::string> headCopyRuns(const Settings& s, const Lists& lists,
   }
   return out;
 }
-
 
 }  // namespace kc

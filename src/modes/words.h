@@ -51,8 +51,8 @@ std::vector<std::string> fillArray(const Settings& s, const Lists& lists,
 // word drawn at random from those of its length (and used once at most with
 // unique). A prosign counts as a word of length one.
 std::vector<std::string> headCopyRuns(const Settings& s, const Lists& lists,
-                                      const std::unordered_set<std::string>& words,
-                                      Random& random, Console& console);
+                                      const std::unordered_set<std::string>& words, Random& random,
+                                      Console& console);
 
 // The line after a nothing-matched notice: how many words the file has and
 // which limits (the lesson's characters or inList, and inLen) none of them

@@ -49,22 +49,33 @@ TEST(ModeTable, PrecedenceWhenSeveralAreAskedFor) {
   };
   const Row rows[] = {
       {.name = "none: word practice", .options = {}, .chosen = "inFile", .practice = "inFile"},
-      {.name = "permute over code groups", .options = {"codeGroups", "permute"},
-       .chosen = "permute", .practice = "permute"},
-      {.name = "code groups over text and words", .options = {"inFile", "textFile", "codeGroups"},
-       .chosen = "codeGroups", .practice = "codeGroups"},
-      {.name = "lesson list over words", .options = {"inFile", "lessonList"},
-       .chosen = "lessonList", .practice = "lessonList"},
-      {.name = "a report over practice", .options = {"codeGroups", "score"}, .chosen = "score",
+      {.name = "permute over code groups",
+       .options = {"codeGroups", "permute"},
+       .chosen = "permute",
+       .practice = "permute"},
+      {.name = "code groups over text and words",
+       .options = {"inFile", "textFile", "codeGroups"},
+       .chosen = "codeGroups",
        .practice = "codeGroups"},
-      {.name = "score over progress", .options = {"progress", "score"}, .chosen = "score",
+      {.name = "lesson list over words",
+       .options = {"inFile", "lessonList"},
+       .chosen = "lessonList",
+       .practice = "lessonList"},
+      {.name = "a report over practice",
+       .options = {"codeGroups", "score"},
+       .chosen = "score",
+       .practice = "codeGroups"},
+      {.name = "score over progress",
+       .options = {"progress", "score"},
+       .chosen = "score",
        .practice = "inFile"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Settings s;
     setDefaults(s);
-    for (const std::string& name : row.options) ASSERT_TRUE(setOption(s, *findOption(name), "true"));
+    for (const std::string& name : row.options)
+      ASSERT_TRUE(setOption(s, *findOption(name), "true"));
     EXPECT_EQ(chosenMode(s).option, row.chosen);
     EXPECT_EQ(practiceMode(s).option, row.practice);
   }

@@ -175,8 +175,7 @@ TEST(MixProsignsTest, HeldHeadEqualsTheWholeListsStart) {
       std::vector<std::string> head = numbered(300);
       head.resize(std::min<size_t>(limit, head.size()));
       HeldList held{head, 300, limit};
-      mixProsigns(part.run.settings, part.run.lists, held, true, part.run.random,
-                  part.run.console);
+      mixProsigns(part.run.settings, part.run.lists, held, true, part.run.random, part.run.console);
       const std::vector<std::string> expected(
           all.head.begin(), all.head.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.head.size())));
       EXPECT_EQ(held.head, expected);
@@ -218,8 +217,8 @@ TEST(HeadCopyRunsTest, UniqueUsesEachWordOnceAndStops) {
   TestRun t(3);
   t.run.settings.num = 10;
   t.run.settings.unique = true;
-  const auto out =
-      headCopyRuns(t.run.settings, t.run.lists, {"A", "BB", "CC", "DDD"}, t.run.random, t.run.console);
+  const auto out = headCopyRuns(t.run.settings, t.run.lists, {"A", "BB", "CC", "DDD"}, t.run.random,
+                                t.run.console);
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0], "A");
   EXPECT_EQ(countChars(out[1]), 2u);
@@ -345,49 +344,74 @@ TEST(WordPracticeCliTest, MessagesAndExitCodes) {
     std::string out;
   };
   const Row rows[] = {
-      {.name = "missing word file", .args = {"-inFile=nope.txt"}, .code = 1,
+      {.name = "missing word file",
+       .args = {"-inFile=nope.txt"},
+       .code = 1,
        .out = kNotice + "\nNo such file or directory File name <nope.txt>.\n"},
-      {.name = "folder as word file", .args = {"-inFile=sub"}, .code = 1,
+      {.name = "folder as word file",
+       .args = {"-inFile=sub"},
+       .code = 1,
        .out = kNotice + "\nIs a directory File name <sub>.\n"},
-      {.name = "missing prosign file", .args = {"-inFile=words.txt", "-prosignFile=nope.txt"},
-       .code = 1, .out = kNotice + "\nNo such file or directory File name <nope.txt>.\n"},
-      {.name = "word file reported before prosign file",
-       .args = {"-inFile=nope.txt", "-prosignFile=nope2.txt"}, .code = 1,
+      {.name = "missing prosign file",
+       .args = {"-inFile=words.txt", "-prosignFile=nope.txt"},
+       .code = 1,
        .out = kNotice + "\nNo such file or directory File name <nope.txt>.\n"},
-      {.name = "empty inList", .args = {"-inFile=words.txt", "-inList="}, .code = 1,
+      {.name = "word file reported before prosign file",
+       .args = {"-inFile=nope.txt", "-prosignFile=nope2.txt"},
+       .code = 1,
+       .out = kNotice + "\nNo such file or directory File name <nope.txt>.\n"},
+      {.name = "empty inList",
+       .args = {"-inFile=words.txt", "-inList="},
+       .code = 1,
        .out = kNotice + "\nError: inlist can't be empty or nothing gets matched.\n"},
       // The notice told nothing of which limit removed the words.
-      {.name = "empty file", .args = {"-inFile=empty.txt"}, .code = 0,
+      {.name = "empty file",
+       .args = {"-inFile=empty.txt"},
+       .code = 0,
        .out = kNotice + kSorry + "The file <empty.txt> holds no words at all.\n"},
-      {.name = "white space only", .args = {"-inFile=blank.txt"}, .code = 0,
+      {.name = "white space only",
+       .args = {"-inFile=blank.txt"},
+       .code = 0,
        .out = kNotice + kSorry + "The file <blank.txt> holds no words at all.\n"},
-      {.name = "nothing matched", .args = {"-inFile=numbers.txt", "-lesson=0:0", "-inLen=2:3"},
+      {.name = "nothing matched",
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-inLen=2:3"},
        .code = 0,
        .out = kNotice + kSorry +
               "ZRVZRV Your input file DID have some text.\nNone of the 2 words of <numbers.txt> "
               "is made only of the characters of -inList with 2 to 3 of them (-inLen).\n"},
       {.name = "too few words for prosigns",
-       .args = {"-inFile=words.txt", "-num=2", "-prosignFile=ps.txt"}, .code = 54,
-       .out = kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
+       .args = {"-inFile=words.txt", "-num=2", "-prosignFile=ps.txt"},
+       .code = 54,
+       .out =
+           kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
       // Runs of growing length left the prosigns out and never counted them.
       {.name = "head copy 1, too few words for prosigns",
-       .args = {"-inFile=two.txt", "-headCopy=1", "-prosignFile=ps.txt"}, .code = 54,
-       .out = kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
+       .args = {"-inFile=two.txt", "-headCopy=1", "-prosignFile=ps.txt"},
+       .code = 54,
+       .out =
+           kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
       {.name = "ordered, too few words for prosigns",
-       .args = {"-inFile=two.txt", "-ordered", "-prosignFile=ps.txt"}, .code = 56,
-       .out = kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
-      {.name = "ordered empty file prints an empty text", .args = {"-inFile=empty.txt", "-ordered"},
-       .code = 0, .out = kNotice + "\n"},
+       .args = {"-inFile=two.txt", "-ordered", "-prosignFile=ps.txt"},
+       .code = 56,
+       .out =
+           kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
+      {.name = "ordered empty file prints an empty text",
+       .args = {"-inFile=empty.txt", "-ordered"},
+       .code = 0,
+       .out = kNotice + "\n"},
       // Runs of growing length need words even where mixed mode would
       // print code groups alone.
       {.name = "head copy 1 with nothing matched",
-       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1"}, .code = 0,
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1"},
+       .code = 0,
        .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n" + kNumbersHint},
       {.name = "head copy 1 in mixed mode with nothing matched",
-       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1", "-mixedMode=3"}, .code = 0,
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1", "-mixedMode=3"},
+       .code = 0,
        .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n" + kNumbersHint},
       {.name = "mixed mode with nothing matched prints an empty text",
-       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-mixedMode=3"}, .code = 0,
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-mixedMode=3"},
+       .code = 0,
        .out = kNotice + "\n"},
   };
   TempDir dir;
@@ -428,9 +452,9 @@ TEST(WordPracticeCliTest, HeadCopyOneMixesProsignsInAsLengthOne) {
   dir.write("ps.txt", "<BT>\n^AR\n");
   for (const char* seed : {"-seed=1", "-seed=2", "-seed=3"}) {
     SCOPED_TRACE(seed);
-    const Outcome o = runInProcess({"-inFile=words.txt", "-num=9", "-prosignFile=ps.txt",
-                                    "-lesson=0:0", "-headCopy=1", seed},
-                                   dir.path());
+    const Outcome o = runInProcess(
+        {"-inFile=words.txt", "-num=9", "-prosignFile=ps.txt", "-lesson=0:0", "-headCopy=1", seed},
+        dir.path());
     ASSERT_EQ(o.code, 0);
     const auto words = fields(testing::lastLine(o.out));
     ASSERT_EQ(words.size(), 9u);

@@ -41,7 +41,8 @@ struct FileCase {
 
 TEST(ReadProsigns, Table) {
   const FileCase cases[] = {
-      {"comment, lower case, stop at unsupported", "# my prosigns\n<bt> break\n<QQ>\n<SK>\n",
+      {"comment, lower case, stop at unsupported",
+       "# my prosigns\n<bt> break\n<QQ>\n<SK>\n",
        {"<BT>"}},
       {"order and duplicates kept", "<BT>\r\n^AR\n\n<BT>\n", {"<BT>", "^AR", "<BT>"}},
       {"wrong shapes skipped", "<sos>\n^sos\n<SOS>\nXY\n<B>\n", {"^SOS", "<SOS>"}},

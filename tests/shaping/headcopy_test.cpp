@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/testRun.h"
 #include "shaping/wordShaping.h"
+#include "support/testRun.h"
 
 namespace kc {
 namespace {
@@ -20,17 +20,32 @@ TEST(HeadCopyTest, SpellsTheWordOutGrowingByOneCharacter) {
   };
   const Row rows[] = {
       {.name = "short word", .word = "GO", .repeat = 1, .delimiters = 0, .text = "G GO \n"},
-      {.name = "repeat", .word = "CODE", .repeat = 2, .delimiters = 0,
+      {.name = "repeat",
+       .word = "CODE",
+       .repeat = 2,
+       .delimiters = 0,
        .text = "C CO COD CODE CODE \n"},
-      {.name = "delimiters without a space", .word = "GO", .repeat = 1, .delimiters = 2,
+      {.name = "delimiters without a space",
+       .word = "GO",
+       .repeat = 1,
+       .delimiters = 2,
        .text = "G GO ==\n"},
-      {.name = "characters, not bytes", .word = "\xC3\x89T", .repeat = 1, .delimiters = 0,
+      {.name = "characters, not bytes",
+       .word = "\xC3\x89T",
+       .repeat = 1,
+       .delimiters = 0,
        .text = "\xC3\x89 \xC3\x89T \n"},
       // A prosign was spelled < <S <SK <SK>, which no tutor can key.
       {.name = "prosign whole", .word = "<SK>", .repeat = 1, .delimiters = 0, .text = "<SK> \n"},
-      {.name = "prosigns inside a word", .word = "A<BT>^AR<SOS>", .repeat = 1, .delimiters = 0,
+      {.name = "prosigns inside a word",
+       .word = "A<BT>^AR<SOS>",
+       .repeat = 1,
+       .delimiters = 0,
        .text = "A A<BT> A<BT>^AR A<BT>^AR<SOS> \n"},
-      {.name = "angle bracket that is no prosign", .word = "<X", .repeat = 1, .delimiters = 0,
+      {.name = "angle bracket that is no prosign",
+       .word = "<X",
+       .repeat = 1,
+       .delimiters = 0,
        .text = "< <X \n"},
   };
   for (const Row& row : rows) {
