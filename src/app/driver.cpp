@@ -84,7 +84,7 @@ void parseSettings(Run& run, const std::vector<std::string>& argv) {
 
 // The prosign file, read once for the mode that uses it; the mode decides
 // whether its prosigns are codes drawn like characters or words.
-void readProsigns(Run& run) {
+void loadProsignFile(Run& run) {
   const Settings& s = run.settings;
   const ProsignUse use = practiceMode(s).prosigns;
   if (s.prosignFile.empty() || use == ProsignUse::kNone) return;
@@ -121,7 +121,7 @@ void deriveValues(Run& run) {
   if (s.cc) run.lists.confusedPairs = confusedPairsOf(s.cgList);
   if (s.favorLast) favorLastExtend(s);
   if (s.favorWeak) applyFavorWeak(run);
-  readProsigns(run);
+  loadProsignFile(run);
 }
 
 // -seed makes every generator, and every later reseed, follow from one
