@@ -25,7 +25,7 @@ void BM_makeGroups5000(benchmark::State& state) {
   std::istringstream in;
   for (auto _ : state) {
     kc::Run run = makeRun(out, in);
-    benchmark::DoNotOptimize(kc::makeGroups(run));
+    benchmark::DoNotOptimize(kc::makeGroups(run.settings, run.lists, run.random, run.console));
   }
 }
 BENCHMARK(BM_makeGroups5000);
@@ -34,7 +34,7 @@ void BM_layoutAndRender(benchmark::State& state) {
   std::ostringstream out;
   std::istringstream in;
   kc::Run run = makeRun(out, in);
-  const std::string text = kc::makeGroups(run);
+  const std::string text = kc::makeGroups(run.settings, run.lists, run.random, run.console);
   for (auto _ : state) {
     benchmark::DoNotOptimize(kc::renderText(kc::layoutText(run.settings, text), false));
   }

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kc::fuzz::tolerateExit([&] {
     kc::setupDelimiters(f.run);
     std::string out;
-    kc::appendDelimitersFresh(s, f.run.rng, f.run.delimiterList, out);
-    kc::appendDelimitersCounted(s, f.run.rng, f.run.delimiterList, out);
+    kc::appendDelimitersFresh(s, f.run.random.rng, f.run.lists.delimiterList, out);
+    kc::appendDelimitersCounted(s, f.run.random.rng, f.run.lists.delimiterList, out);
   });
   return 0;
 }

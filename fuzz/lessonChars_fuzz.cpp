@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kc::selectLessons(f.run, &content);
     const auto& s = f.run.settings;
     if (s.lessonMin < 0 || s.lessonMin > s.lessonMax ||
-        s.lessonMax >= static_cast<int64_t>(f.run.lessonOrder.size()) ||
+        s.lessonMax >= static_cast<int64_t>(f.run.lists.lessonOrder.size()) ||
         kc::countChars(s.cgList) != static_cast<size_t>(s.lessonMax - s.lessonMin + 1))
       __builtin_trap();
   });

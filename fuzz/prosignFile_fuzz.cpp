@@ -1,11 +1,9 @@
-// The prosign file, read in the code branch and in the word branch. The
-// reader keeps only the start of each line; what it accepts must equal what
-// a reading of whole lines accepts.
+// The prosign file reader keeps only the start of each line; what it
+// accepts must equal what a reading of whole lines accepts.
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "fuzzRun.h"
 #include "prosigns/prosign.h"
 #include "util/utf8.h"
 
@@ -32,16 +30,10 @@ std::vector<std::string> acceptedByWholeLines(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  for (bool codes : {false, true}) {
-    kc::fuzz::FuzzRun f;
-    f.run.settings.codeGroups = codes;
-    std::istringstream file(text);
-    kc::doProSigns(f.run, file);
-    for (const auto& [code, prosign] : f.run.prosignOfCode)
-      if (!kc::ckProsign(prosign)) __builtin_trap();
-    for (const auto& prosign : f.run.prosignWords)
-      if (!kc::ckProsign(prosign)) __builtin_trap();
-    if (!codes && f.run.prosignWords != acceptedByWholeLines(text)) __builtin_trap();
-  }
+  std::istringstream file(text);
+  const std::vector<std::string> prosigns = kc::readProsigns(file);
+  for (const auto& prosign : prosigns)
+    if (!kc::ckProsign(prosign)) __builtin_trap();
+  if (prosigns != acceptedByWholeLines(text)) __builtin_trap();
   return 0;
 }

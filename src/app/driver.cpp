@@ -12,14 +12,8 @@
 #include "audio/soundFile.h"
 #include "audio/timing.h"
 #include "lessons/lessonChars.h"
-#include "modes/callSign.h"
 #include "modes/codeGroups.h"
-#include "modes/lessonlist.h"
-#include "modes/permutations.h"
-#include "modes/review.h"
-#include "modes/sendGroups.h"
-#include "modes/text.h"
-#include "modes/words.h"
+#include "modes/modeTable.h"
 #include "options/optfile.h"
 #include "options/optionValues.h"
 #include "options/options.h"
@@ -32,23 +26,6 @@
 namespace kc {
 
 namespace {
-
-// The modes in order of precedence; the first whose condition holds runs.
-struct Mode {
-  bool (*applies)(const Settings&);
-  std::string (*generate)(Run&);
-};
-
-const Mode kModes[] = {
-    {[](const Settings& s) { return !s.permute.empty(); }, permute},
-    {[](const Settings& s) { return s.codeGroups; }, makeGroups},
-    {[](const Settings& s) { return s.callSigns; }, doCallSigns},
-    {[](const Settings& s) { return !s.send.empty(); }, doSendOpts},
-    {[](const Settings& s) { return !s.textFile.empty(); }, textPractice},
-    {[](const Settings& s) { return s.review; }, review},
-    {[](const Settings& s) { return s.lessonList; }, lessonlist},
-    {[](const Settings&) { return true; }, wordPractice},
-};
 
 void printBanner(Run& run) {
   run.console.err << "\n                           " << kProgramName
@@ -76,16 +53,16 @@ void parseSettings(Run& run, const std::vector<std::string>& argv) {
   run.args.assign(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
   setDefaults(s);
   fillValidChars(run);
-  run.lessonOrder = decodeUtf8(kBuiltInLessonOrder);
+  run.lists.lessonOrder = decodeUtf8(kBuiltInLessonOrder);
 
   const ParseResult first = parseArgs(run, run.args);
-  run.remaining = first.remaining;
+  run.lists.remaining = first.remaining;
   // A lone name is the option file a user keeps to type less.
-  if (s.optFile.empty() && first.numSet == 0 && run.remaining.size() == 1)
-    s.optFile = run.remaining[0];
+  if (s.optFile.empty() && first.numSet == 0 && run.lists.remaining.size() == 1)
+    s.optFile = run.lists.remaining[0];
   if (!s.optFile.empty()) {
     loadOptionFile(run);
-    run.remaining = parseArgs(run, run.args).remaining;
+    run.lists.remaining = parseArgs(run, run.args).remaining;
   }
   if (s.inList != "A-Za-z") s.inList = toUpper(s.inList);
 
@@ -98,11 +75,32 @@ void parseSettings(Run& run, const std::vector<std::string>& argv) {
   readLessonCharFile(run);
 
   // Send groups take their digits from the words after the options.
-  if (!run.remaining.empty() && s.send.empty() && s.optFile.empty())
+  if (!run.lists.remaining.empty() && s.send.empty() && s.optFile.empty())
     fail(run, kExitFailure,
          "\nError processing the command line.\n\nYou may have:\n   forgotten a \"-\" before an "
          "option\n   or followed a \"-\" with a space\n   or added extra input\n   or put spaces "
          "around the \"=\"\n");
+}
+
+// The prosign file, read once for the mode that uses it; the mode decides
+// whether its prosigns are codes drawn like characters or words.
+void loadProsignFile(Run& run) {
+  const Settings& s = run.settings;
+  const ProsignUse use = practiceMode(s).prosigns;
+  if (s.prosignFile.empty() || use == ProsignUse::kNone) return;
+  std::string message;
+  std::optional<std::vector<std::string>> prosigns = readProsignFile(s.prosignFile, message);
+  if (!prosigns) {
+    if (use == ProsignUse::kCodes) fail(run, kExitFailure, message);
+    run.lists.prosignFileError = message;
+    return;
+  }
+  // Mixed-in code groups draw the prosigns as characters too.
+  if (use == ProsignUse::kCodes || s.mixedMode > 1) {
+    assignProsignCodes(*prosigns, run.lists);
+  } else {
+    run.lists.prosignWords = std::move(*prosigns);
+  }
 }
 
 // The values set-up computes from checked options, and the lists the
@@ -120,10 +118,10 @@ void deriveValues(Run& run) {
   s.repeatCount = repeatCountOf(s.repeat);
   s.repeat.erase(0, std::min(s.repeat.find_first_not_of('R'), s.repeat.size()));
 
-  if (s.cc) fillConfusedPairs(run);
+  if (s.cc) run.lists.confusedPairs = confusedPairsOf(s.cgList);
   if (s.favorLast) favorLastExtend(s);
   if (s.favorWeak) applyFavorWeak(run);
-  if ((s.codeGroups || !s.permute.empty()) && !s.prosignFile.empty()) readProsignFile(run);
+  loadProsignFile(run);
 }
 
 // -seed makes every generator, and every later reseed, follow from one
@@ -138,12 +136,10 @@ void applySeed(Run& run) {
       fail(run, kExitFailure,
            fillIn("\nError: seed <%s> must be a whole number from 0 to 18446744073709551615.\n",
                   {text}));
-    run.rng = Rng(seed);
-    run.shuffler = Shuffler(seed + 1);
-    run.walk = Rng(seed + 2);
+    run.random = Random(seed, seed + 1, seed + 2);
     run.runSeed = seed;
   }
-  run.shuffler.fixSeed(run.runSeed + 1);
+  run.random.shuffler.fixSeed(run.runSeed + 1);
 }
 
 Timing audioTiming(const Settings& s) {
@@ -239,13 +235,6 @@ void writeAudio(Run& run, const std::string& text) {
   }
 }
 
-std::string generate(Run& run) {
-  for (const Mode& mode : kModes) {
-    if (mode.applies(run.settings)) return mode.generate(run);
-  }
-  return {};
-}
-
 }  // namespace
 
 std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) {
@@ -264,12 +253,12 @@ std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) 
 
 int runProgram(Run& run, const std::vector<std::string>& argv) {
   std::optional<OutputFile> output = setUp(run, argv);
+  const ModeRow& mode = chosenMode(run.settings);
   // Scoring and the history print reports, not practice text.
-  if (!run.settings.score.empty()) return runScore(run);
-  if (run.settings.progress) return runProgress(run);
+  if (mode.report != nullptr) return mode.report(run);
   run.console.err << "seed " << run.runSeed << "\n";
   run.console.err.flush();
-  std::string text = generate(run);
+  std::string text = mode.generate(run.settings, run.lists, run.random, run.console);
   if (run.settings.minutes > 0) text = cutToMinutes(run, text);
   if (!run.settings.audio.empty()) {
     checkTutorCanKey(run, text);

@@ -9,7 +9,7 @@
 namespace kc {
 
 Run::Run(Console c, uint64_t seed, uint64_t shuffleSeed, uint64_t walkSeed)
-    : rng(seed), shuffler(shuffleSeed), walk(walkSeed), console(c), runSeed(seed) {}
+    : random(seed, shuffleSeed, walkSeed), console(c), runSeed(seed) {}
 
 std::string readWord(Console& console) {
   console.out.flush();

@@ -1,5 +1,5 @@
 // The run context: every option value, the values derived from them, the
-// two random generators, the shared lists and the console streams. One Run
+// random generators, the shared lists and the console streams. One Run
 // lives for one invocation; tests build their own with seeded generators
 // and string streams.
 #pragma once
@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "app/console.h"
 #include "app/environment.h"
 #include "app/exitCodes.h"
+#include "app/lists.h"
 #include "app/settings.h"
 #include "util/random.h"
 
@@ -29,28 +28,15 @@ struct Run {
   Run(Console c, uint64_t seed) : Run(c, seed, seed + 1, seed + 2) {}
 
   Settings settings;
-  Rng rng;
-  Shuffler shuffler;
-  Rng walk;  // only for the visiting order of hash containers
+  Lists lists;  // built once in set-up
+  Random random;
   Console console;
   Environment env;  // empty in tests unless they set it
 
   std::string programPath = std::string(kProgramName);
-  std::vector<std::string> args;       // command-line arguments after the program path
-  std::vector<std::string> remaining;  // arguments left after option parsing
+  std::vector<std::string> args;  // command-line arguments after the program path
   std::string optionFileRead;  // the option file actually read, whatever optFile says after it
 
-  std::u32string lessonOrder;
-  std::unordered_set<char32_t> validChars;
-  std::vector<std::string> delimiterList;
-  std::unordered_map<char32_t, char32_t> confusedPairs;
-  std::vector<std::string> wordList;
-  std::unordered_set<std::string> wordSet;
-  std::vector<std::string> prosignWords;
-  std::unordered_map<std::string, char32_t> prosignCodeOf;
-  std::unordered_map<char32_t, std::string> prosignOfCode;
-
-  int64_t headCopyCount = 0;
   uint64_t runSeed = 0;  // the seed of rng, shown so that a run can be repeated
 };
 

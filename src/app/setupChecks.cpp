@@ -8,6 +8,7 @@
 
 #include "audio/soundFile.h"
 #include "lessons/lessonChars.h"
+#include "modes/modeTable.h"
 #include "util/files.h"
 
 #include "options/help.h"
@@ -28,13 +29,6 @@ std::string limit(std::string_view pattern, int64_t value) {
 
 bool knownDisplayFormat(std::string_view upper) {
   return upper == "LF" || upper == "TAB" || upper == "LF_TAB" || upper == "TAB_LF";
-}
-
-// The modes that need no word or text file; without one of these, or a
-// file, there is nothing to show.
-bool anyModeChosen(const Settings& s) {
-  return !s.inFile.empty() || !s.textFile.empty() || s.codeGroups || s.callSigns || s.review ||
-         s.lessonList || !s.permute.empty() || !s.send.empty() || !s.score.empty() || s.progress;
 }
 
 // Two names of one file, also when it does not exist yet (the output file

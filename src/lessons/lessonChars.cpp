@@ -86,9 +86,9 @@ void readLessonCharFile(Run& run) {
 
 void selectLessons(Run& run, const std::string* content) {
   Settings& s = run.settings;
-  run.lessonOrder =
+  run.lists.lessonOrder =
       cleanLessonText(content != nullptr ? toUpper(*content) : std::string(kBuiltInLessonOrder));
-  const auto length = static_cast<int64_t>(run.lessonOrder.size());
+  const auto length = static_cast<int64_t>(run.lists.lessonOrder.size());
 
   int64_t min = 0;
   int64_t max = 0;
@@ -128,8 +128,8 @@ void selectLessons(Run& run, const std::string* content) {
   if (max >= length) outOfRange();
   s.lessonMin = min;
   s.lessonMax = max;
-  s.cgList = encodeUtf8(std::u32string_view(run.lessonOrder).substr(
-      static_cast<size_t>(min), static_cast<size_t>(max - min + 1)));
+  s.cgList = encodeUtf8(std::u32string_view(run.lists.lessonOrder)
+                            .substr(static_cast<size_t>(min), static_cast<size_t>(max - min + 1)));
 }
 
 }  // namespace kc

@@ -39,13 +39,13 @@ std::string lessonHint(const std::u32string& order) {
                 {std::to_string(first), std::to_string(order.size())});
 }
 
-[[noreturn]] void refuse(Run& run, std::string_view firstLine) {
-  const Settings& s = run.settings;
-  fail(run, kExitUsage,
-       std::string(firstLine) +
-           fillIn("\n       lesson <%s> characters are: <%s>\n",
-                  {s.lesson, prosignText(s.cgList)}) +
-           lessonHint(run.lessonOrder));
+[[noreturn]] void refuse(const Settings& s, const Lists& lists, Console& console,
+                         std::string_view firstLine) {
+  fail(
+      console, kExitUsage,
+      std::string(firstLine) +
+          fillIn("\n       lesson <%s> characters are: <%s>\n", {s.lesson, prosignText(s.cgList)}) +
+          lessonHint(lists.lessonOrder));
 }
 
 // The texts that may follow a "/": portable, summit and low-power
@@ -71,8 +71,7 @@ std::vector<std::string> slashSuffixesOf(const std::u32string& selection,
   return list;
 }
 
-CallSignChars sortSelection(Run& run) {
-  const Settings& s = run.settings;
+CallSignChars sortSelection(const Settings& s, const Lists& lists, Console& console) {
   const std::u32string selection = decodeUtf8(s.cgList);
   CallSignChars chars;
   for (char32_t c : selection) {
@@ -80,7 +79,7 @@ CallSignChars sortSelection(Run& run) {
     if (isDigit(c)) chars.digits.push_back(c);
   }
   if (chars.letters.empty() || chars.digits.empty())
-    refuse(run,
+    refuse(s, lists, console,
            "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
            "digits, your's does not.");
   // Positions count characters, so a lesson file with accented letters or
@@ -92,12 +91,12 @@ CallSignChars sortSelection(Run& run) {
   int64_t lessonNumber = 0;
   if (!readDecimal(s.lesson, lessonNumber)) lessonNumber = 0;
   if (lessonNumber < firstLetter || lessonNumber < firstDigit)
-    refuse(run,
+    refuse(s, lists, console,
            fillIn("\nError: to use callSigns, the lesson # must be greater than <%s> letters and "
                   "digits, your's does not.",
                   {std::to_string(std::max(firstLetter, firstDigit))}));
   if (chars.letters.find_first_not_of(U'Q') == std::u32string::npos)
-    refuse(run,
+    refuse(s, lists, console,
            "\nError: to use callSigns, the lesson # must be high enough to contain a letter other "
            "than Q.");
   chars.slashSuffixes = slashSuffixesOf(selection, chars.digits);
@@ -142,19 +141,19 @@ std::string genCS(Rng& rng, const CallSignChars& chars) {
 
 }  // namespace
 
-std::string doCallSigns(Run& run) {
-  const Settings& s = run.settings;
-  const CallSignChars chars = sortSelection(run);
+std::string doCallSigns(const Settings& s, const Lists& lists, Random& random, Console& console) {
+  Rng& rng = random.rng;
+  const CallSignChars chars = sortSelection(s, lists, console);
   std::string text;
   for (int64_t n = 0; n < s.num; ++n) {
-    const std::string sign = genCS(run.rng, chars);
+    const std::string sign = genCS(rng, chars);
     for (int64_t r = 0; r < s.repeatCount; ++r) {
       text += sign;
       text.push_back(' ');
     }
     // The coin is drawn after every call sign, whatever random says.
-    if (s.delimMin > 0 && run.rng.flipFlop()) {
-      appendDelimitersFresh(s, run.rng, run.delimiterList, text);
+    if (s.delimMin > 0 && rng.flipFlop()) {
+      appendDelimitersFresh(s, rng, lists.delimiterList, text);
       text.push_back(' ');
     }
   }

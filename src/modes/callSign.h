@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/run.h"
+#include "modes/generator.h"
 
 namespace kc {
 
@@ -14,6 +14,6 @@ namespace kc {
 // Ends the run with exit 2 when the selection holds no letter or no digit,
 // when the lesson number lies below the first letter or digit, or when Q
 // is the only letter.
-std::string doCallSigns(Run& run);
+std::string doCallSigns(const Settings& s, const Lists& lists, Random& random, Console& console);
 
 }  // namespace kc

@@ -18,28 +18,30 @@ constexpr std::pair<char32_t, char32_t> kConfusedPairs[] = {
 
 // Confused pairs: each partner found in the group is planted at another
 // drawn position, so the learner hears both characters of the pair.
-void applyConfusedPairs(Run& run, std::u32string& drawn) {
+void applyConfusedPairs(const Lists& lists, Random& random, std::u32string& drawn) {
   const auto n = static_cast<int64_t>(drawn.size());
-  for (const auto* entry : randomOrder(run.confusedPairs, run.walk)) {
+  for (const auto* entry : randomOrder(lists.confusedPairs, random.walk)) {
     const auto found = drawn.find(entry->first);
     if (found == std::u32string::npos) continue;
     const auto p = static_cast<int64_t>(found);
-    int64_t q = run.rng.rand(n);
-    while (q == p) q = run.rng.rand(n);
+    int64_t q = random.rng.rand(n);
+    while (q == p) q = random.rng.rand(n);
     drawn[static_cast<size_t>(q)] = entry->second;
   }
 }
 
 }  // namespace
 
-void fillConfusedPairs(Run& run) {
-  const std::u32string list = decodeUtf8(run.settings.cgList);
+std::unordered_map<char32_t, char32_t> confusedPairsOf(const std::string& cgList) {
+  const std::u32string list = decodeUtf8(cgList);
+  std::unordered_map<char32_t, char32_t> pairs;
   for (const auto& [a, b] : kConfusedPairs) {
     if (list.find(a) != std::u32string::npos && list.find(b) != std::u32string::npos) {
-      run.confusedPairs[a] = b;
-      run.confusedPairs[b] = a;
+      pairs[a] = b;
+      pairs[b] = a;
     }
   }
+  return pairs;
 }
 
 void favorLastExtend(Settings& s) {
@@ -52,8 +54,7 @@ void favorLastExtend(Settings& s) {
   s.cgList = encodeUtf8(list);
 }
 
-Pool buildCharSlice(Run& run) {
-  const Settings& s = run.settings;
+Pool buildCharSlice(const Settings& s, const Lists& lists, Rng& walk, Console& console) {
   int64_t n = 0;
   if (s.mixedMode == 0) {
     n = s.num * s.cgLenMax;
@@ -63,8 +64,8 @@ Pool buildCharSlice(Run& run) {
     n = s.cgLenMax * b;
   }
   Pool base(s.cgChars.begin(), s.cgChars.end());
-  for (const auto* entry : randomOrder(run.prosignCodeOf, run.walk)) base.push_back(entry->second);
-  if (base.empty()) fail(run, kExitEmptyPool, "code error codeGroups\n");
+  for (const auto* entry : randomOrder(lists.prosignCodeOf, walk)) base.push_back(entry->second);
+  if (base.empty()) fail(console, kExitEmptyPool, "code error codeGroups\n");
   const auto size = static_cast<int64_t>(base.size());
   if (n <= size) return base;
   Pool pool;
@@ -82,37 +83,47 @@ char32_t getRandomChar(Rng& rng, Pool& pool) {
   return c;
 }
 
-Group makeSingleGroup(Run& run, Pool& pool) {
-  const Settings& s = run.settings;
+Group GroupDrawer::draw(Rng& rng) {
+  const Settings& s = s_;
   int64_t length = 0;
   if (s.headCopy == 0 && s.cgLenMin != s.cgLenMax) {
-    length = s.cgLenMin + run.rng.rand(s.cgLenMax - s.cgLenMin + 1);
+    length = s.cgLenMin + rng.rand(s.cgLenMax - s.cgLenMin + 1);
   } else {
-    length = s.cgLenMin + run.headCopyCount;
+    length = s.cgLenMin + headCopyCount_;
   }
-  const auto available = static_cast<int64_t>(pool.size());
+  const auto available = static_cast<int64_t>(pool_.size());
   if (available < length) length = available - 1;
+  // Each draw takes the entry at a random place of the live part and moves
+  // the live part's last entry there. A pool that keeps its length keeps
+  // those moves: the entries past the live part stay as they are, so what
+  // was moved now stands twice, and later groups draw from that mix.
+  size_t live = pool_.size();
   Group group;
-  for (int64_t i = 0; i < length; ++i) group.drawn.push_back(getRandomChar(run.rng, pool));
+  for (int64_t i = 0; i < length; ++i) {
+    const auto at = static_cast<size_t>(rng.rand(static_cast<int64_t>(live)));
+    group.drawn.push_back(pool_[at]);
+    pool_[at] = pool_[--live];
+  }
+  if (!keepLength_) pool_.resize(live);
   if (s.headCopy == 1) {
-    if (run.headCopyCount + s.cgLenMin < s.cgLenMax) {
-      ++run.headCopyCount;
+    if (headCopyCount_ + s.cgLenMin < s.cgLenMax) {
+      ++headCopyCount_;
     } else {
-      run.headCopyCount = 0;
-      if (s.delimMin > 0 && (!s.random || run.rng.flipFlop())) {
+      headCopyCount_ = 0;
+      if (s.delimMin > 0 && (!s.random || rng.flipFlop())) {
         group.tail.push_back(' ');
-        appendDelimitersFresh(s, run.rng, run.delimiterList, group.tail);
+        appendDelimitersFresh(s, rng, lists_.delimiterList, group.tail);
       }
     }
   }
   return group;
 }
 
-std::string groupText(const Run& run, const Group& group) {
+std::string GroupDrawer::text(const Group& group) const {
   std::string text;
   for (char32_t c : group.drawn) {
-    const auto it = run.prosignOfCode.find(c);
-    if (it != run.prosignOfCode.end() && !it->second.empty()) {
+    const auto it = lists_.prosignOfCode.find(c);
+    if (it != lists_.prosignOfCode.end() && !it->second.empty()) {
       text += it->second;
     } else {
       appendUtf8(text, c);
@@ -123,29 +134,29 @@ std::string groupText(const Run& run, const Group& group) {
   return text;
 }
 
-std::string makeGroups(Run& run) {
-  const Settings& s = run.settings;
+std::string makeGroups(const Settings& s, const Lists& lists, Random& random, Console& console) {
+  Rng& rng = random.rng;
   const std::u32string must = decodeUtf8(s.must);
-  Pool pool = buildCharSlice(run);
+  GroupDrawer drawer(s, lists, buildCharSlice(s, lists, random.walk, console), false);
   std::string text;
   for (int64_t g = 0; g < s.num; ++g) {
-    Group group = makeSingleGroup(run, pool);
+    Group group = drawer.draw(rng);
     const auto n = static_cast<int64_t>(group.drawn.size());
-    if (s.cc && n >= 3) applyConfusedPairs(run, group.drawn);
+    if (s.cc && n >= 3) applyConfusedPairs(lists, random, group.drawn);
     if (!must.empty() && n >= 1) {
-      const auto q = static_cast<size_t>(run.rng.rand(n));
-      const auto m = static_cast<size_t>(run.rng.rand(static_cast<int64_t>(must.size())));
+      const auto q = static_cast<size_t>(rng.rand(n));
+      const auto m = static_cast<size_t>(rng.rand(static_cast<int64_t>(must.size())));
       group.drawn[q] = must[m];
     }
     std::string item;
     std::string suffix;
     if (s.headCopy == 0) {
       int64_t d = 3;
-      if (s.random && (s.preLenMin > 0 || s.sufLenMin > 0)) d = run.rng.rand(4);
-      if (s.preLenMin > 0 && (d == 1 || d == 3)) item = ixStr(s, run.rng, Affix::kPrefix);
-      if (s.sufLenMin > 0 && (d == 2 || d == 3)) suffix = ixStr(s, run.rng, Affix::kSuffix);
+      if (s.random && (s.preLenMin > 0 || s.sufLenMin > 0)) d = rng.rand(4);
+      if (s.preLenMin > 0 && (d == 1 || d == 3)) item = ixStr(s, rng, Affix::kPrefix);
+      if (s.sufLenMin > 0 && (d == 2 || d == 3)) suffix = ixStr(s, rng, Affix::kSuffix);
     }
-    std::string body = groupText(run, group);
+    std::string body = drawer.text(group);
     if (!suffix.empty()) {
       body.pop_back();
       body += suffix;
@@ -154,8 +165,8 @@ std::string makeGroups(Run& run) {
     item += body;
     for (int64_t r = 0; r < s.repeatCount; ++r) text += item;
     if (!s.delimiter.empty() && (s.delimMin > 0 || s.headCopy == 2) &&
-        (!s.random || run.rng.flipFlop())) {
-      appendDelimitersCounted(s, run.rng, run.delimiterList, text);
+        (!s.random || rng.flipFlop())) {
+      appendDelimitersCounted(s, rng, lists.delimiterList, text);
       text.push_back(' ');
     }
   }

@@ -6,15 +6,16 @@
 
 namespace kc {
 
-std::string lessonlist(Run& run) {
-  const Settings& s = run.settings;
+std::string lessonlist(const Settings& s, const Lists&, Random& random, Console& console) {
+  Shuffler& shuffler = random.shuffler;
   std::u32string chars = decodeUtf8(s.cgList);
-  if (chars.empty()) fail(run, kExitWrite, "\nError: input string too short, increase <lesson>.\n");
-  run.shuffler.reseedFromClock();
+  if (chars.empty())
+    fail(console, kExitWrite, "\nError: input string too short, increase <lesson>.\n");
+  shuffler.reseedFromClock();
   const auto shuffleIfRandom = [&] {
     if (s.random)
-      run.shuffler.shuffle(chars.size(),
-                           [&chars](size_t a, size_t b) { std::swap(chars[a], chars[b]); });
+      shuffler.shuffle(chars.size(),
+                       [&chars](size_t a, size_t b) { std::swap(chars[a], chars[b]); });
   };
   shuffleIfRandom();
   std::string text;

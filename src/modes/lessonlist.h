@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/run.h"
+#include "modes/generator.h"
 
 namespace kc {
 
@@ -12,6 +12,6 @@ namespace kc {
 // the groups of the first 0, 1, ..., n characters of cgList, each with a
 // closing space. With random the characters are shuffled before every
 // pass. Ends the run with exit 9 when cgList is empty.
-std::string lessonlist(Run& run);
+std::string lessonlist(const Settings& s, const Lists& lists, Random& random, Console& console);
 
 }  // namespace kc

@@ -55,7 +55,8 @@ struct Combinations {
 // Appends the first `count` items of a uniformly random walk of the set,
 // each followed by a space: a Fisher-Yates shuffle over the index space in
 // which only the displaced positions are stored.
-void appendWalk(Run& run, const Combinations& set, uint64_t count, std::string& text) {
+void appendWalk(const Lists& lists, Rng& walk, const Combinations& set, uint64_t count,
+                std::string& text) {
   const uint64_t size = set.size();
   count = std::min(count, size);
   std::unordered_map<uint64_t, uint64_t> displaced;
@@ -65,12 +66,12 @@ void appendWalk(Run& run, const Combinations& set, uint64_t count, std::string& 
     return it == displaced.end() ? position : it->second;
   };
   for (uint64_t i = 0; i < count; ++i) {
-    const uint64_t j = i + static_cast<uint64_t>(run.walk.rand(static_cast<int64_t>(size - i)));
+    const uint64_t j = i + static_cast<uint64_t>(walk.rand(static_cast<int64_t>(size - i)));
     const uint64_t chosen = at(j);
     displaced[j] = at(i);
     for (char32_t c : set.item(chosen)) {
-      const auto prosign = run.prosignOfCode.find(c);
-      if (prosign != run.prosignOfCode.end()) {
+      const auto prosign = lists.prosignOfCode.find(c);
+      if (prosign != lists.prosignOfCode.end()) {
         text += prosign->second;
       } else {
         appendUtf8(text, c);
@@ -82,13 +83,13 @@ void appendWalk(Run& run, const Combinations& set, uint64_t count, std::string& 
 
 }  // namespace
 
-std::string permute(Run& run) {
-  const Settings& s = run.settings;
+std::string permute(const Settings& s, const Lists& lists, Random& random, Console& console) {
   std::u32string list = decodeUtf8(s.cgList);
   // A single character, however many bytes it takes, makes no combination.
   if (list.size() < 2)
-    fail(run, kExitWrite, "\nError: input string too short, increase <lesson>.\n");
-  for (const auto* entry : randomOrder(run.prosignCodeOf, run.walk)) list.push_back(entry->second);
+    fail(console, kExitWrite, "\nError: input string too short, increase <lesson>.\n");
+  for (const auto* entry : randomOrder(lists.prosignCodeOf, random.walk))
+    list.push_back(entry->second);
 
   Combinations set;
   set.withPairs = s.permute != "t";
@@ -103,8 +104,9 @@ std::string permute(Run& run) {
   // list is never shuffled: every row meets all of it, so its order never
   // shows.
   std::u32string rows = list;
-  run.shuffler.reseedFromClock();
-  run.shuffler.shuffle(rows.size(), [&rows](size_t a, size_t b) { std::swap(rows[a], rows[b]); });
+  random.shuffler.reseedFromClock();
+  random.shuffler.shuffle(rows.size(),
+                          [&rows](size_t a, size_t b) { std::swap(rows[a], rows[b]); });
 
   const auto n = static_cast<int64_t>(list.size());
   int64_t attempts = 0;
@@ -134,7 +136,7 @@ std::string permute(Run& run) {
 
   std::string text;
   if (!set.withTriples) {
-    appendWalk(run, set, static_cast<uint64_t>(pairCap), text);
+    appendWalk(lists, random.walk, set, static_cast<uint64_t>(pairCap), text);
     return text;
   }
   attempts = addAttempts(attempts, cubeAttempts(n));
@@ -144,7 +146,7 @@ std::string permute(Run& run) {
   } else if (attempts >= kAttemptCap) {
     limit = kAttemptCap;
   }
-  appendWalk(run, set, static_cast<uint64_t>(limit), text);
+  appendWalk(lists, random.walk, set, static_cast<uint64_t>(limit), text);
   return text;
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/run.h"
+#include "modes/generator.h"
 
 namespace kc {
 
@@ -13,6 +13,6 @@ namespace kc {
 // distinct pairs, triples or both, each followed by a space, file prosign
 // codes written as their text. Ends with exit code 9 when the lesson
 // selection holds fewer than two characters.
-std::string permute(Run& run);
+std::string permute(const Settings& s, const Lists& lists, Random& random, Console& console);
 
 }  // namespace kc

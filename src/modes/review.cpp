@@ -100,24 +100,22 @@ class Drill {
 
 // Asks whether the characters of the lessons before the selected range
 // join the mixed lines; returns them when the answer is "y".
-std::u32string askToInclude(Run& run) {
-  const Settings& s = run.settings;
+std::u32string askToInclude(const Settings& s, const Lists& lists, Console& console) {
   if (s.lessonMin == 0) return {};
-  const std::u32string earlier = run.lessonOrder.substr(0, static_cast<size_t>(s.lessonMin));
-  run.console.msg() << fillIn("\nInclude characters BEFORE lesson: %d in summary?\n",
-                            {std::to_string(s.lessonMin + 1)})
-                  << fillIn("They are: %s\n", {renderText(encodeUtf8(earlier), false)})
-                  << "\nEnter \"y\", for yes include them: ";
-  const std::string answer = readWord(run.console);
-  run.console.msg() << "\n";
+  const std::u32string earlier = lists.lessonOrder.substr(0, static_cast<size_t>(s.lessonMin));
+  console.msg() << fillIn("\nInclude characters BEFORE lesson: %d in summary?\n",
+                          {std::to_string(s.lessonMin + 1)})
+                << fillIn("They are: %s\n", {renderText(encodeUtf8(earlier), false)})
+                << "\nEnter \"y\", for yes include them: ";
+  const std::string answer = readWord(console);
+  console.msg() << "\n";
   return answer == "y" ? earlier : std::u32string();
 }
 
 }  // namespace
 
-std::string review(Run& run) {
-  const Settings& s = run.settings;
-  const auto& delimiters = run.delimiterList;
+std::string review(const Settings& s, const Lists& lists, Random& random, Console& console) {
+  const auto& delimiters = lists.delimiterList;
   std::optional<std::string> header;
   std::optional<std::string> trailer;
   if (delimiters.size() == 1 || delimiters.size() == 2) header = renderText(delimiters[0], false);
@@ -125,10 +123,10 @@ std::string review(Run& run) {
 
   const std::u32string selection = decodeUtf8(s.cgList);
   if (selection.empty())
-    fail(run, kExitFailure, "\nError: the review option requires a non-empty cglist\n");
-  std::u32string pool = askToInclude(run);
+    fail(console, kExitFailure, "\nError: the review option requires a non-empty cglist\n");
+  std::u32string pool = askToInclude(s, lists, console);
 
-  Drill drill(run.rng, header, trailer);
+  Drill drill(random.rng, header, trailer);
   // The character after a 0 is paired with the last character before the
   // 0. A leading 0 has nothing before it, so the character after it gets
   // no pair line rather than a pair with a character that does not exist.

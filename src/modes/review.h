@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/run.h"
+#include "modes/generator.h"
 
 namespace kc {
 
@@ -14,6 +14,6 @@ namespace kc {
 // earlier lessons' characters join the mixed lines (only "y" counts).
 // A one- or two-string delimiter option frames the lines as header and
 // trailer. Ends the run with exit 1 when the selection is empty.
-std::string review(Run& run);
+std::string review(const Settings& s, const Lists& lists, Random& random, Console& console);
 
 }  // namespace kc

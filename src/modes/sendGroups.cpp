@@ -97,17 +97,17 @@ void appendItemText(char32_t item, std::string& out) {
 
 }  // namespace
 
-SendPool buildSendSlice(Run& run) {
-  const Settings& s = run.settings;
-  if (run.remaining.size() > 1) fail(run, kExitFailure, kTooManyStrings);
+SendPool buildSendSlice(const Settings& s, const std::vector<std::string>& remaining,
+                        Console& console) {
+  if (remaining.size() > 1) fail(console, kExitFailure, kTooManyStrings);
   SendPool items;
   for (char digit = '1'; digit <= '9'; ++digit) {
     if (s.send.find(digit) == std::string::npos) continue;
     const std::u32string_view group = kSendGroups[digit - '1'];
     items.insert(items.end(), group.begin(), group.end());
   }
-  if (!run.remaining.empty()) appendOwnItems(run.remaining[0], items);
-  if (items.empty()) fail(run, kExitFailure, kNothingSelected);
+  if (!remaining.empty()) appendOwnItems(remaining[0], items);
+  if (items.empty()) fail(console, kExitFailure, kNothingSelected);
 
   const int64_t wanted = s.num * s.cgLenMax;
   SendPool pool;
@@ -118,23 +118,22 @@ SendPool buildSendSlice(Run& run) {
   return pool;
 }
 
-std::string makeSingleSendGroup(Run& run, SendPool& pool) {
-  const Settings& s = run.settings;
+std::string makeSingleSendGroup(const Settings& s, Rng& rng, SendPool& pool) {
   int64_t length = s.cgLenMin;
   if (s.cgLenMin != s.cgLenMax && s.headCopy == 0)
-    length = s.cgLenMin + run.rng.rand(s.cgLenMax - s.cgLenMin + 1);
+    length = s.cgLenMin + rng.rand(s.cgLenMax - s.cgLenMin + 1);
   // The pool holds num × cgLenMax items, so it lasts for every group.
   length = std::min(length, static_cast<int64_t>(pool.size()));
   std::string group;
-  for (int64_t i = 0; i < length; ++i) appendItemText(getRandomChar(run.rng, pool), group);
+  for (int64_t i = 0; i < length; ++i) appendItemText(getRandomChar(rng, pool), group);
   return group;
 }
 
-std::string doSendOpts(Run& run) {
-  SendPool pool = buildSendSlice(run);
+std::string doSendOpts(const Settings& s, const Lists& lists, Random& random, Console& console) {
+  SendPool pool = buildSendSlice(s, lists.remaining, console);
   std::string text;
-  for (int64_t g = 0; g < run.settings.num; ++g) {
-    text += makeSingleSendGroup(run, pool);
+  for (int64_t g = 0; g < s.num; ++g) {
+    text += makeSingleSendGroup(s, random.rng, pool);
     text.push_back(' ');
   }
   return text;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
+#include "modes/generator.h"
 
 namespace kc {
 
@@ -17,14 +17,15 @@ using SendPool = std::vector<char32_t>;
 // the learner's string (the one argument left after the options). Ends
 // with exit code 1 when more than one argument is left, or when neither a
 // group nor the string gives an item.
-SendPool buildSendSlice(Run& run);
+SendPool buildSendSlice(const Settings& s, const std::vector<std::string>& remaining,
+                        Console& console);
 
 // One group of cgLenMin..cgLenMax items (exactly cgLenMin with headCopy),
 // drawn from the pool without replacement and written out, prosigns as
 // their text.
-std::string makeSingleSendGroup(Run& run, SendPool& pool);
+std::string makeSingleSendGroup(const Settings& s, Rng& rng, SendPool& pool);
 
 // The practice text of this mode: num groups, each followed by a space.
-std::string doSendOpts(Run& run);
+std::string doSendOpts(const Settings& s, const Lists& lists, Random& random, Console& console);
 
 }  // namespace kc

@@ -2,12 +2,13 @@
 
 #include <fstream>
 
+#include "modes/words.h"
+#include "shaping/wordShaping.h"
 #include "util/files.h"
 #include "util/utf8.h"
 #include "wordfile/patterns.h"
 #include "wordfile/samplers.h"
 #include "wordfile/tokenScanner.h"
-#include "modes/words.h"
 
 namespace kc {
 
@@ -22,19 +23,18 @@ constexpr std::string_view kSomeText =
 
 }  // namespace
 
-void readStringsFile(Run& run) {
-  Settings& s = run.settings;
+std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler, Console& console) {
   if (s.textFile.empty())
-    fail(run, kExitFailure, "\nError: an text input file must be given to -textFile.\n");
-  if (s.lesson != "0:0") s.inList = s.cgList;
-  if (s.inList.empty())
-    fail(run, kExitFailure, "\nError: inList can't be empty or nothing gets matched.\n");
+    fail(console, kExitFailure, "\nError: an text input file must be given to -textFile.\n");
+  // A lesson picks the text characters instead of inList.
+  const std::string& characters = s.lesson != "0:0" ? s.cgList : s.inList;
+  if (characters.empty())
+    fail(console, kExitFailure, "\nError: inList can't be empty or nothing gets matched.\n");
   std::ifstream in;
   std::string error;
   if (!openInput(s.textFile, in, error))
-    fail(run, kExitFailure, "\n" + error + " For file name <" + s.textFile + ">.\n");
-  const TokenMatcher matcher(textPattern(decodeUtf8(s.inList), s.inLenMin, s.inLenMax));
-  s.inList += "^<>";
+    fail(console, kExitFailure, "\n" + error + " For file name <" + s.textFile + ">.\n");
+  const TokenMatcher matcher(textPattern(decodeUtf8(characters), s.inLenMin, s.inLenMax));
 
   const auto num = static_cast<size_t>(s.num);
   std::vector<std::string> list;
@@ -48,27 +48,26 @@ void readStringsFile(Run& run) {
   } else {
     // A uniform sample of num tokens, shuffled, is what shuffling them all
     // and keeping the first num gives.
-    TokenSample sample(num, run.shuffler);
+    TokenSample sample(num, shuffler);
     scanTokens(in, matcher, 0, sample);
     list = std::move(sample.items);
     unmatched = sample.unmatched;
   }
   if (list.empty())
-    fail(run, kExitOk,
+    fail(console, kExitOk,
          std::string(kNothingMatched) + std::string(unmatched ? kSomeText : "") +
              nothingMatchedHint(s, s.textFile));
   if (list.size() < num) fillCyclic(list, num);
   if (!s.ordered) {
-    run.shuffler.reseedFromClock();
-    run.shuffler.shuffle(list);
+    shuffler.reseedFromClock();
+    shuffler.shuffle(list);
   }
   if (num > 0 && list.size() > num) list.resize(num);
-  run.wordList = std::move(list);
+  return list;
 }
 
-std::string textPractice(Run& run) {
-  readStringsFile(run);
-  return doOutput(run, run.wordList);
+std::string textPractice(const Settings& s, const Lists& lists, Random& random, Console& console) {
+  return doOutput(s, lists, random, console, readStringsFile(s, random.shuffler, console));
 }
 
 }  // namespace kc

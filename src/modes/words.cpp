@@ -4,11 +4,8 @@
 #include <fstream>
 #include <map>
 
-#include "shaping/delimiters.h"
-#include "modes/headcopy.h"
-#include "shaping/prefixSuffix.h"
-#include "prosigns/prosign.h"
 #include "prosigns/prosignCodes.h"
+#include "shaping/wordShaping.h"
 #include "util/files.h"
 #include "util/utf8.h"
 #include "wordfile/patterns.h"
@@ -25,54 +22,23 @@ constexpr std::string_view kNothingMatched =
     "matchable text.\n\n";
 constexpr std::string_view kSomeText = "ZRVZRV Your input file DID have some text.\n";
 
-// One symbol of a word as the learner hears it: a prosign ("<BT>", "^SK")
-// or a single character.
-struct Symbol {
-  std::string_view text;
-  bool prosign = false;
-};
-
-std::vector<Symbol> symbolsOf(std::string_view text) {
-  std::vector<Symbol> symbols;
-  for (size_t i = 0; i < text.size();) {
-    size_t length = 0;
-    if (text[i] == '<' || text[i] == '^') {
-      for (size_t n : {5, 4, 3}) {
-        if (i + n <= text.size() && ckProsign(text.substr(i, n))) {
-          length = n;
-          break;
-        }
-      }
-    }
-    const bool prosign = length > 0;
-    if (!prosign) {
-      length = 1;
-      while (i + length < text.size() &&
-             (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
-        ++length;
-    }
-    symbols.push_back({text.substr(i, length), prosign});
-    i += length;
-  }
-  return symbols;
-}
-
 // The ordered branch: the words in file order, filled for mixed mode,
 // prosigns inserted, cut to num.
-std::vector<std::string> orderedWords(Run& run, std::istream& in, const TokenMatcher& matcher) {
-  const Settings& s = run.settings;
+std::vector<std::string> orderedWords(const Settings& s, const Lists& lists, Random& random,
+                                      Console& console, std::istream& in,
+                                      const TokenMatcher& matcher) {
   const auto num = static_cast<size_t>(s.num);
-  const bool mixing = !s.prosignFile.empty() && !run.prosignWords.empty();
+  const bool mixing = !s.prosignFile.empty() && !lists.prosignWords.empty();
   // The prosign rule depends on the length of the whole list, so then every
   // word is counted; otherwise the reading ends once num words are in.
   FirstTokens first(num, mixing);
-  scanTokens(in, matcher, run.walk.next63(), first);
+  scanTokens(in, matcher, random.walk.next63(), first);
   HeldList list{std::move(first.head), first.count, num};
   if (s.mixedMode > 0 && list.length < s.num && !list.head.empty()) {
     fillCyclic(list.head, num);
     list.length = s.num;
   }
-  if (mixing) mixProsigns(run, list, true);
+  if (mixing) mixProsigns(s, lists, list, true, random, console);
   if (num > 0 && list.head.size() > num) list.head.resize(num);
   return std::move(list.head);
 }
@@ -91,41 +57,41 @@ std::string nothingMatchedHint(const Settings& s, const std::string& fileName) {
                  std::to_string(s.inLenMax)});
 }
 
-std::string wordPractice(Run& run) {
-  Settings& s = run.settings;
+std::vector<std::string> practiceWords(const Settings& s, const Lists& lists, Random& random,
+                                       Console& console) {
   if (s.inFile.empty())
-    fail(run, kExitFailure,
+    fail(console, kExitFailure,
          "\nError: an input file must be given to -inFile, unless -codeGroups is used.\n");
   if (s.inList.empty())
-    fail(run, kExitFailure, "\nError: inlist can't be empty or nothing gets matched.\n");
-  if (s.lesson != "0:0") s.inList = s.cgList;
+    fail(console, kExitFailure, "\nError: inlist can't be empty or nothing gets matched.\n");
 
   std::ifstream in;
   std::string error;
   if (!openInput(s.inFile, in, error))
-    fail(run, kExitFailure, "\n" + error + " File name <" + s.inFile + ">.\n");
-  std::u32string list = decodeUtf8(s.inList);
+    fail(console, kExitFailure, "\n" + error + " File name <" + s.inFile + ">.\n");
+  // A lesson picks the word characters instead of inList.
+  std::u32string list = decodeUtf8(s.lesson != "0:0" ? s.cgList : s.inList);
   const TokenMatcher matcher(wordPattern(list, s.inLenMin, s.inLenMax));
-  s.inList = encodeUtf8(list);
-  if (!s.prosignFile.empty()) readProsignFile(run);
+  if (!lists.prosignFileError.empty()) fail(console, kExitFailure, lists.prosignFileError);
 
-  if (s.ordered) {
-    run.wordList = orderedWords(run, in, matcher);
-    return doOutput(run, run.wordList);
-  }
+  if (s.ordered) return orderedWords(s, lists, random, console, in, matcher);
 
   DistinctSample sample(static_cast<size_t>(s.num));
-  scanTokens(in, matcher, run.walk.next63(), sample);
+  scanTokens(in, matcher, random.walk.next63(), sample);
   const std::vector<std::string> kept = sample.words();
-  run.wordSet = std::unordered_set<std::string>(kept.begin(), kept.end());
+  const std::unordered_set<std::string> words(kept.begin(), kept.end());
   // Runs of growing length have nothing to grow from without words, and
   // an empty text would tell the learner nothing.
-  if (run.wordSet.empty() && (s.mixedMode == 0 || s.headCopy == 1))
-    fail(run, kExitOk,
+  if (words.empty() && (s.mixedMode == 0 || s.headCopy == 1))
+    fail(console, kExitOk,
          std::string(kNothingMatched) + std::string(sample.unmatched ? kSomeText : "") +
              nothingMatchedHint(s, s.inFile));
-  if (s.headCopy == 1) return doOutput(run, headCopyRuns(run));
-  return doOutput(run, fillArray(run));
+  if (s.headCopy == 1) return headCopyRuns(s, lists, words, random, console);
+  return fillArray(s, lists, words, random, console);
+}
+
+std::string wordPractice(const Settings& s, const Lists& lists, Random& random, Console& console) {
+  return doOutput(s, lists, random, console, practiceWords(s, lists, random, console));
 }
 
 void fillCyclic(std::vector<std::string>& list, size_t count) {
@@ -134,16 +100,17 @@ void fillCyclic(std::vector<std::string>& list, size_t count) {
   for (size_t j = 0; list.size() < count; ++j) list.push_back(list[j]);
 }
 
-void mixProsigns(Run& run, HeldList& list, bool keepOrder) {
+void mixProsigns(const Settings& s, const Lists& lists, HeldList& list, bool keepOrder,
+                 Random& random, Console& console) {
   // The doubled prosign list is the original repeated, so it is indexed
   // rather than built: a long file would make it long.
-  const std::vector<std::string>& prosigns = run.prosignWords;
+  const std::vector<std::string>& prosigns = lists.prosignWords;
   const auto base = static_cast<int64_t>(prosigns.size());
   if (base == 0) return;
   if (list.length - base < 1)
-    fail(run, keepOrder ? kExitFewWordsOrdered : kExitFewWords,
+    fail(console, keepOrder ? kExitFewWordsOrdered : kExitFewWords,
          fillIn("\nError: matched words <%d> must be > number of proSigns in file <%s>.\n",
-                {std::to_string(list.length), run.settings.prosignFile}));
+                {std::to_string(list.length), s.prosignFile}));
   const int64_t n = list.length - base;
   if (static_cast<int64_t>(list.head.size()) > n) list.head.resize(static_cast<size_t>(n));
   int64_t count = base;
@@ -164,13 +131,13 @@ void mixProsigns(Run& run, HeldList& list, bool keepOrder) {
   std::vector<int64_t> positions;
   positions.reserve(static_cast<size_t>(count));
   while (static_cast<int64_t>(positions.size()) < count) {
-    const int64_t p = run.rng.rand(m);
+    const int64_t p = random.rng.rand(m);
     if (taken[static_cast<size_t>(p)]) continue;
     taken[static_cast<size_t>(p)] = true;
     positions.push_back(p);
   }
   int64_t j = 0;
-  for (const int64_t* p : randomOrder(positions, run.walk)) {
+  for (const int64_t* p : randomOrder(positions, random.walk)) {
     const auto at = static_cast<size_t>(*p);
     if (holds(at)) {
       list.head.insert(list.head.begin() + static_cast<std::ptrdiff_t>(at), prosign(j));
@@ -181,159 +148,73 @@ void mixProsigns(Run& run, HeldList& list, bool keepOrder) {
   }
 }
 
-std::vector<std::string> fillArray(Run& run) {
-  const Settings& s = run.settings;
+std::vector<std::string> fillArray(const Settings& s, const Lists& lists,
+                                   const std::unordered_set<std::string>& words, Random& random,
+                                   Console& console) {
   const auto num = static_cast<size_t>(s.num);
   std::vector<std::string> list;
   list.reserve(num);
-  const auto walkAll = [&run, &list](size_t most) {
-    for (const std::string* w : randomOrder(run.wordSet, run.walk)) {
+  const auto walkAll = [&words, &random, &list](size_t most) {
+    for (const std::string* w : randomOrder(words, random.walk)) {
       if (most == 0) return;
       list.push_back(*w);
       --most;
     }
   };
-  walkAll(run.wordSet.size());
+  walkAll(words.size());
   const size_t count = list.size();
   if (!s.unique && count > 0 && count < num) {
     for (size_t pass = 1; pass < num / count; ++pass) walkAll(count);
     walkAll(num - list.size());
   }
-  run.wordSet.clear();
-  if (!run.prosignWords.empty()) {
+  if (!lists.prosignWords.empty()) {
     HeldList held{std::move(list), 0, 0};
     held.length = static_cast<int64_t>(held.head.size());
-    mixProsigns(run, held, false);
+    mixProsigns(s, lists, held, false, random, console);
     list = std::move(held.head);
   }
   std::vector<std::string> final;
   final.reserve(list.size());
-  for (size_t i : run.shuffler.perm(list.size())) final.push_back(std::move(list[i]));
+  for (size_t i : random.shuffler.perm(list.size())) final.push_back(std::move(list[i]));
   return final;
 }
 
-std::vector<std::string> headCopyRuns(Run& run) {
-  const Settings& s = run.settings;
+std::vector<std::string> headCopyRuns(const Settings& s, const Lists& lists,
+                                      const std::unordered_set<std::string>& words, Random& random,
+                                      Console& console) {
   const auto num = static_cast<size_t>(s.num);
+  std::vector<std::string> list;
+  list.reserve(words.size());
+  for (const std::string* w : randomOrder(words, random.walk)) list.push_back(*w);
+  size_t wordCount = list.size();
+  if (!lists.prosignWords.empty()) {
+    HeldList held{std::move(list), static_cast<int64_t>(wordCount), 0};
+    mixProsigns(s, lists, held, false, random, console);
+    // The last words made room for the prosigns, which come after the rest.
+    wordCount -= lists.prosignWords.size();
+    list = std::move(held.head);
+  }
+  // A prosign is one symbol to the ear, so it starts the runs.
   std::map<size_t, std::vector<std::string>> byLength;
-  for (const std::string* w : randomOrder(run.wordSet, run.walk))
-    byLength[countChars(*w)].push_back(*w);
-  run.wordSet.clear();
+  for (size_t i = 0; i < list.size(); ++i)
+    byLength[i < wordCount ? countChars(list[i]) : 1].push_back(std::move(list[i]));
   std::vector<std::string> out;
   out.reserve(num);
   bool any = true;
   while (out.size() < num && any) {
     any = false;
-    for (auto& [length, words] : byLength) {
-      if (words.empty() || out.size() == num) continue;
+    for (auto& [length, ofLength] : byLength) {
+      if (ofLength.empty() || out.size() == num) continue;
       any = true;
-      const auto i = static_cast<size_t>(run.rng.rand(static_cast<int64_t>(words.size())));
-      out.push_back(words[i]);
+      const auto i = static_cast<size_t>(random.rng.rand(static_cast<int64_t>(ofLength.size())));
+      out.push_back(ofLength[i]);
       if (s.unique) {
-        words[i] = std::move(words.back());
-        words.pop_back();
+        ofLength[i] = std::move(ofLength.back());
+        ofLength.pop_back();
       }
     }
   }
   return out;
-}
-
-std::optional<std::string> scrambleIt(Shuffler& shuffler, std::string_view text) {
-  // A prosign moves as one piece: torn apart ("K<S>", ">TB<") it is text
-  // that no tutor can key.
-  std::vector<std::string> reference;
-  for (const Symbol& symbol : symbolsOf(text)) reference.emplace_back(symbol.text);
-  std::vector<std::string> work = reference;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    shuffler.reseedFromClock();
-    shuffler.shuffle(work);
-    if (work != reference) {
-      std::string out;
-      for (const std::string& piece : work) out += piece;
-      return out;
-    }
-  }
-  return std::nullopt;
-}
-
-std::string prepWord(Run& run, std::string_view word, size_t position, Pool& pool) {
-  const Settings& s = run.settings;
-  int64_t choice = 3;
-  if (s.random && (s.sufLenMin > 0 || s.preLenMin > 0)) choice = run.rng.rand(4);
-  std::string w(word);
-  if (!s.must.empty()) {
-    // Positions count symbols, and a prosign is never one of them: cut
-    // ("<BK>", "^KK") it could not be keyed, and a word that is a prosign
-    // alone stays whole.
-    const std::vector<Symbol> symbols = symbolsOf(w);
-    std::vector<size_t> open;
-    for (size_t k = 0; k < symbols.size(); ++k)
-      if (!symbols[k].prosign) open.push_back(k);
-    const std::u32string must = decodeUtf8(s.must);
-    const auto d = static_cast<size_t>(run.rng.rand(static_cast<int64_t>(open.size())));
-    const auto e = static_cast<size_t>(run.rng.rand(static_cast<int64_t>(must.size())));
-    if (!open.empty()) {
-      std::string shapedWord;
-      for (size_t k = 0; k < symbols.size(); ++k) {
-        if (k == open[d]) {
-          appendUtf8(shapedWord, must[e]);
-        } else {
-          shapedWord += symbols[k].text;
-        }
-      }
-      w = std::move(shapedWord);
-    }
-  }
-  if (s.preLenMin > 0 && (choice == 1 || choice == 3)) w = ixStr(s, run.rng, Affix::kPrefix) + w;
-  if (s.sufLenMin > 0 && (choice == 2 || choice == 3)) w += ixStr(s, run.rng, Affix::kSuffix);
-
-  std::string shaped;
-  if (s.scrambleRepeat && countChars(w) > 2 && w.find('~') == std::string::npos) {
-    if (auto lead = scrambleIt(run.shuffler, w)) shaped = *lead + " ";
-  }
-  for (int64_t r = 0; r < s.repeatCount; ++r) {
-    shaped += w;
-    shaped.push_back(' ');
-  }
-
-  if (s.mixedMode >= 2) {
-    const bool group = s.MMR ? run.rng.flipFlop() : true;
-    if (group && position % static_cast<size_t>(s.mixedMode) == 0) {
-      // The pool keeps its length for every group: the drawn places hold
-      // what the draws moved there, the end holds what it held before.
-      const size_t size = pool.size();
-      const size_t saved = std::min(size, static_cast<size_t>(std::max<int64_t>(s.cgLenMax, 0)));
-      const Pool tail(pool.end() - static_cast<std::ptrdiff_t>(saved), pool.end());
-      const Group g = makeSingleGroup(run, pool);
-      const size_t drawn = size - pool.size();
-      if (drawn <= saved) {
-        pool.insert(pool.end(), tail.end() - static_cast<std::ptrdiff_t>(drawn), tail.end());
-      }
-      shaped = groupText(run, g);
-    }
-  }
-
-  if (s.delimMin >= 1 && s.headCopy == 0) {
-    if (!s.random || run.rng.flipFlop()) {
-      appendDelimitersFresh(s, run.rng, run.delimiterList, shaped);
-      shaped.push_back(' ');
-    }
-  }
-  return shaped;
-}
-
-std::string doOutput(Run& run, const std::vector<std::string>& words) {
-  const Settings& s = run.settings;
-  Pool pool;
-  if (s.mixedMode > 0) pool = buildCharSlice(run);
-  std::string text;
-  for (size_t i = 0; i < words.size(); ++i) {
-    std::string shaped = s.headCopy == 2 ? headcopy2(run, words[i]) : prepWord(run, words[i], i, pool);
-    std::replace(shaped.begin(), shaped.end(), '~', ' ');
-    text += shaped;
-    text.push_back(' ');
-  }
-  return text;
 }
 
 }  // namespace kc

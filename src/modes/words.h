@@ -1,25 +1,26 @@
 // Word practice from a word file: the words that fit the lesson, chosen,
 // repeated up to the wanted number and mixed with prosigns, then each word
-// shaped into practice text (must character, prefix and suffix, repeats,
-// mixed-in code groups, delimiters). Text practice shares the shaping.
+// shaped into practice text (see wordShaping.h).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
+#include <unordered_set>
 #include <vector>
 
-#include "modes/codeGroups.h"
-#include "app/run.h"
+#include "modes/generator.h"
 
 namespace kc {
 
-// The practice text of this mode. Ends the run with exit 1 when inFile or
-// inList is empty or a file can't be opened, with exit 0 and a notice when
-// nothing matched, with exit 54/56 when there are too few words for the
-// prosigns.
-std::string wordPractice(Run& run);
+// The words to shape, prosigns mixed in: in file order with ordered, else
+// in random order. Ends the run with exit 1 when inFile or inList is empty
+// or a file can't be opened, with exit 0 and a notice when nothing matched,
+// with exit 54/56 when there are too few words for the prosigns.
+std::vector<std::string> practiceWords(const Settings& s, const Lists& lists, Random& random,
+                                       Console& console);
+
+// The practice text of this mode: the practice words shaped.
+std::string wordPractice(const Settings& s, const Lists& lists, Random& random, Console& console);
 
 // A list of which only the first `limit` entries are held (all when limit
 // is 0); `length` is the length of the whole list.
@@ -29,21 +30,29 @@ struct HeldList {
   size_t limit = 0;
 };
 
-// Mixes the prosign words into the list: the last entries make room for
-// them, they are doubled until they are more than 15 in a hundred, and
-// appended; keepOrder also inserts them at random places so that they show
-// up in a list whose order is kept. Too few words: exit 54, with keepOrder 56.
-void mixProsigns(Run& run, HeldList& list, bool keepOrder);
+// Mixes the prosign words of the lists into the list: the last entries make
+// room for them, they are doubled until they are more than 15 in a hundred,
+// and appended; keepOrder also inserts them at random places so that they
+// show up in a list whose order is kept. Too few words: exit 54, with
+// keepOrder 56.
+void mixProsigns(const Settings& s, const Lists& lists, HeldList& list, bool keepOrder,
+                 Random& random, Console& console);
 
-// The final list from wordSet: every word repeated evenly up to num (once
-// each with unique), the prosign words mixed in, all in random order.
-// Empties wordSet.
-std::vector<std::string> fillArray(Run& run);
+// The final list from the distinct words: every word repeated evenly up to
+// num (once each with unique), the prosign words mixed in, all in random
+// order.
+std::vector<std::string> fillArray(const Settings& s, const Lists& lists,
+                                   const std::unordered_set<std::string>& words, Random& random,
+                                   Console& console);
 
-// headCopy 1: num words from wordSet, in runs from the shortest length that
-// has words up to the longest, then again; each word drawn at random from
-// those of its length (and used once at most with unique).
-std::vector<std::string> headCopyRuns(Run& run);
+// headCopy 1: num words from the distinct words and the prosign words
+// (mixed in as fillArray mixes them, exit 54 when too few), in runs from
+// the shortest length that has words up to the longest, then again; each
+// word drawn at random from those of its length (and used once at most with
+// unique). A prosign counts as a word of length one.
+std::vector<std::string> headCopyRuns(const Settings& s, const Lists& lists,
+                                      const std::unordered_set<std::string>& words, Random& random,
+                                      Console& console);
 
 // The line after a nothing-matched notice: how many words the file has and
 // which limits (the lesson's characters or inList, and inLen) none of them
@@ -53,16 +62,5 @@ std::string nothingMatchedHint(const Settings& s, const std::string& fileName);
 // Appends copies of the entries from the first on until the list holds
 // count entries (the entries repeated cyclically).
 void fillCyclic(std::vector<std::string>& list, size_t count);
-
-// The practice text of a word list: each word shaped, "~" shown as a space.
-std::string doOutput(Run& run, const std::vector<std::string>& words);
-
-// One word shaped; position is its index in the list; the pool feeds mixed
-// code groups and keeps its length.
-std::string prepWord(Run& run, std::string_view word, size_t position, Pool& pool);
-
-// The text's characters in a new order that differs from the text, or none
-// after four tries (a text of one repeated character can't be scrambled).
-std::optional<std::string> scrambleIt(Shuffler& shuffler, std::string_view text);
 
 }  // namespace kc

@@ -9,9 +9,9 @@
 namespace kc {
 
 void fillValidChars(Run& run) {
-  for (char32_t c = 'A'; c <= 'Z'; ++c) run.validChars.insert(c);
-  for (char32_t c = '0'; c <= '9'; ++c) run.validChars.insert(c);
-  for (char32_t c : U",./?=+@\"'()-:;*") run.validChars.insert(c);
+  for (char32_t c = 'A'; c <= 'Z'; ++c) run.lists.validChars.insert(c);
+  for (char32_t c = '0'; c <= '9'; ++c) run.lists.validChars.insert(c);
+  for (char32_t c : U",./?=+@\"'()-:;*") run.lists.validChars.insert(c);
 }
 
 bool readDecimal(std::string_view text, int64_t& value) {
@@ -145,7 +145,7 @@ std::u32string ckValidListString(Run& run, std::string_view text, std::string_vi
                   "option, as a special case delay for LCWO users.\n",
                   {ch, name}));
     }
-    if (!(run.validChars.count(c) != 0 || isDelimiter || c != '^'))
+    if (!(run.lists.validChars.count(c) != 0 || isDelimiter || c != '^'))
       fail(run, kExitValue,
            fillIn("\nError: Invalid entry in string <%s> for option <%s>.\n",
                   {prosignText(expanded), name}));
@@ -160,7 +160,7 @@ std::u32string ckValidListString(Run& run, std::string_view text, std::string_vi
         withPauses.push_back(c);
       }
     }
-    run.delimiterList.push_back(withPauses);
+    run.lists.delimiterList.push_back(withPauses);
     return decodeUtf8(withPauses);
   }
   return chars;

@@ -88,10 +88,8 @@ bool ckProsign(std::string_view text) {
   return prosignByForm(toUpper(text)) != nullptr;
 }
 
-void doProSigns(Run& run, std::istream& file) {
-  const Settings& s = run.settings;
-  const bool ownCodes = s.codeGroups || s.mixedMode > 1 || !s.permute.empty();
-  char32_t nextCode = kFirstFileProsignCode;
+std::vector<std::string> readProsigns(std::istream& file) {
+  std::vector<std::string> prosigns;
   std::string head;
   while (readLineHead(file, head)) {
     const std::string trimmed = trimSpace(head);
@@ -99,25 +97,32 @@ void doProSigns(Run& run, std::istream& file) {
     const std::string field = splitFields(trimmed)[0];
     if (field.size() < 3 || field.size() > 5) continue;
     if (!hasProsignShape(field)) continue;
-    const std::string upper = toUpper(field);
-    if (!ckProsign(upper)) return;
-    if (ownCodes) {
-      run.prosignCodeOf[upper] = nextCode;
-      run.prosignOfCode[nextCode] = upper;
-      ++nextCode;
-    } else {
-      run.prosignWords.push_back(upper);
-    }
+    std::string upper = toUpper(field);
+    if (!ckProsign(upper)) break;
+    prosigns.push_back(std::move(upper));
   }
+  return prosigns;
 }
 
-void readProsignFile(Run& run) {
-  const std::string& name = run.settings.prosignFile;
+std::optional<std::vector<std::string>> readProsignFile(const std::string& name,
+                                                        std::string& message) {
   std::ifstream file;
   std::string error;
-  if (!openInput(name, file, error))
-    fail(run, kExitFailure, "\n" + error + " File name <" + name + ">.\n");
-  doProSigns(run, file);
+  if (!openInput(name, file, error)) {
+    message = "\n" + error + " File name <" + name + ">.\n";
+    return std::nullopt;
+  }
+  return readProsigns(file);
+}
+
+void assignProsignCodes(const std::vector<std::string>& prosigns, Lists& lists) {
+  // A prosign listed twice gets a second code; the text keeps the last.
+  char32_t nextCode = kFirstFileProsignCode;
+  for (const std::string& prosign : prosigns) {
+    lists.prosignCodeOf[prosign] = nextCode;
+    lists.prosignOfCode[nextCode] = prosign;
+    ++nextCode;
+  }
 }
 
 }  // namespace kc

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <istream>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "app/run.h"
+#include "app/lists.h"
 
 namespace kc {
 
@@ -20,15 +23,19 @@ bool hasProsignShape(std::string_view text);
 // in it in lower case: the field is then meant as a prosign.
 bool containsProsignShape(std::string_view field);
 
-// Reads a prosign file: one prosign per line, optionally followed by a
-// comment; lines that are empty or start with "#" are skipped. In code
-// group, mixed or permutation runs each prosign gets a code of its own
-// (prosignCodeOf / prosignOfCode); otherwise the texts are collected in
-// prosignWords. A well-shaped but unsupported prosign ends the reading.
-void doProSigns(Run& run, std::istream& file);
+// The prosigns of a prosign file, upper-cased, in file order, duplicates
+// kept: one prosign per line, optionally followed by a comment; lines that
+// are empty or start with "#" are skipped, and a well-shaped but
+// unsupported prosign ends the reading.
+std::vector<std::string> readProsigns(std::istream& file);
 
-// Opens the prosign file named by prosignFile and reads it; exit 1 with
-// the system's error text when it cannot be opened.
-void readProsignFile(Run& run);
+// The prosigns of the named file; none when it cannot be opened, and then
+// `message` holds the error to show, with the system's reason.
+std::optional<std::vector<std::string>> readProsignFile(const std::string& name,
+                                                        std::string& message);
+
+// Gives each prosign a code of its own, in order, so that it can be drawn
+// like a character: fills prosignCodeOf and prosignOfCode.
+void assignProsignCodes(const std::vector<std::string>& prosigns, Lists& lists);
 
 }  // namespace kc

@@ -46,7 +46,7 @@ int runScore(Run& run) {
   job.copyPath = s.score;
   job.keyPath = s.key;
   if (lessonGiven(s)) job.lesson = LessonSelection{s.lesson, s.lessonMin, s.lessonMax};
-  job.lessonOrder = run.lessonOrder;
+  job.lessonOrder = run.lists.lessonOrder;
   job.style.colour = run.env.colour;
   job.now = run.env.now;
   if (!s.noLog) {

@@ -26,7 +26,7 @@ void processDelimiter(Run& run, std::string_view field) {
   const std::u32string upper = decodeUtf8(toUpper(field));
   if (isRangeField(upper)) {
     for (std::string& one : expandDelimiterRange(run, upper[0], upper[2]))
-      run.delimiterList.push_back(std::move(one));
+      run.lists.delimiterList.push_back(std::move(one));
     return;
   }
   ckValidListString(run, field, "delimiter");

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "app/run.h"
+#include "app/settings.h"
+#include "util/random.h"
 
 namespace kc {
 

@@ -71,6 +71,17 @@ class Shuffler {
   uint64_t reseeds_ = 0;
 };
 
+// The run's generators, all three following from one seed. `rng` gives
+// the draws whose order the output depends on, `shuffler` the shuffles,
+// and `walk` only the visiting order of hash containers.
+struct Random {
+  Random(uint64_t seed, uint64_t shuffleSeed, uint64_t walkSeed)
+      : rng(seed), shuffler(shuffleSeed), walk(walkSeed) {}
+  Rng rng;
+  Shuffler shuffler;
+  Rng walk;
+};
+
 // Pointers to the entries of a container in a random order drawn from
 // `walk`, so that the order of hash-container walks is never fixed.
 template <typename Container>

@@ -116,7 +116,7 @@ TEST(ReadLessonCharFile, KeepsWholeOrderAndMinimum) {
     readLessonCharFile(t.run);
   }
   EXPECT_EQ(t.run.settings.cgList, "URE");
-  EXPECT_EQ(encodeUtf8(t.run.lessonOrder), kAll);
+  EXPECT_EQ(encodeUtf8(t.run.lists.lessonOrder), kAll);
   EXPECT_EQ(t.run.settings.lessonMin, 2);
   EXPECT_EQ(t.run.settings.lessonMax, 4);
 }

@@ -32,8 +32,8 @@ std::string callSigns(const Selection& setup, uint64_t seed) {
   s.repeatCount = setup.repeat;
   s.delimMin = setup.delimMin;
   s.delimMax = setup.delimMax;
-  t.run.delimiterList = setup.delimiters;
-  return doCallSigns(t.run);
+  t.run.lists.delimiterList = setup.delimiters;
+  return testing::generate(t, doCallSigns);
 }
 
 std::vector<std::string> tokens(std::string text) {
@@ -314,10 +314,10 @@ TEST(CallSignTest, RefusedSelections) {
     SCOPED_TRACE(row.name);
     TestRun t;
     t.run.settings.cgList = row.selection;
-    t.run.lessonOrder = decodeUtf8(row.selection);
+    t.run.lists.lessonOrder = decodeUtf8(row.selection);
     t.run.settings.lesson = row.lesson;
     t.run.settings.num = 10;
-    EXPECT_EQ(exitCodeOf([&] { doCallSigns(t.run); }), kExitUsage);
+    EXPECT_EQ(exitCodeOf([&] { testing::generate(t, doCallSigns); }), kExitUsage);
     EXPECT_EQ(t.out.str(), row.firstLine + "\n       lesson <" + row.lesson +
                                "> characters are: <" + row.shown + ">\n" + row.hint);
   }

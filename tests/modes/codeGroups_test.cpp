@@ -58,7 +58,7 @@ TEST(MakeGroups, PlainRunInvariants) {
     for (uint64_t seed = 1; seed <= 5; ++seed) {
       TestRun t(seed);
       setUp(t.run.settings, c.chars, c.num, c.min, c.max);
-      checkPlainRun(t.run.settings, makeGroups(t.run));
+      checkPlainRun(t.run.settings, testing::generate(t, makeGroups));
     }
   }
 }
@@ -67,36 +67,41 @@ TEST(MakeGroups, PoolGivesEveryCharacterEqualShare) {
   for (uint64_t seed = 1; seed <= 5; ++seed) {
     TestRun t(seed);
     setUp(t.run.settings, "ABC", 2, 5, 5);
-    const auto counts = countChars32(makeGroups(t.run));
+    const auto counts = countChars32(testing::generate(t, makeGroups));
     EXPECT_EQ(counts, (std::map<char32_t, int>{{U'A', 4}, {U'B', 3}, {U'C', 3}}));
   }
   TestRun t;
   setUp(t.run.settings, "KMURE", 100, 5, 5);
-  for (const auto& [c, n] : countChars32(makeGroups(t.run))) EXPECT_EQ(n, 100);
+  for (const auto& [c, n] : countChars32(testing::generate(t, makeGroups))) EXPECT_EQ(n, 100);
 }
 
 TEST(BuildCharSlice, SizesAndEmptyBase) {
   TestRun t;
   setUp(t.run.settings, "ABC", 2, 5, 5);
-  const Pool pool = buildCharSlice(t.run);
+  const Pool pool = buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk, t.run.console);
   EXPECT_EQ(encodeUtf8(std::u32string(pool.begin(), pool.end())), "ABCABCABCA");
   t.run.settings.mixedMode = 3;
   t.run.settings.num = 10;
-  EXPECT_EQ(buildCharSlice(t.run).size(), 15u);
+  EXPECT_EQ(buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk, t.run.console).size(),
+            15u);
   t.run.settings.num = 2;
-  EXPECT_EQ(buildCharSlice(t.run).size(), 5u);
+  EXPECT_EQ(buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk, t.run.console).size(),
+            5u);
   setUp(t.run.settings, "", 2, 5, 5);
-  EXPECT_EQ(testing::exitCodeOf([&] { buildCharSlice(t.run); }), 666);
+  EXPECT_EQ(testing::exitCodeOf([&] {
+              buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk, t.run.console);
+            }),
+            666);
   EXPECT_EQ(t.out.str(), "code error codeGroups\n");
 }
 
 TEST(MakeSingleGroup, ShortPoolLeavesOneCharacter) {
   TestRun t;
   setUp(t.run.settings, "ABC", 1, 5, 5);
-  Pool pool = {U'A', U'B', U'C'};
-  const Group g = makeSingleGroup(t.run, pool);
+  GroupDrawer drawer(t.run.settings, t.run.lists, {U'A', U'B', U'C'}, false);
+  const Group g = drawer.draw(t.run.random.rng);
   EXPECT_EQ(g.drawn.size(), 2u);
-  EXPECT_EQ(pool.size(), 1u);
+  EXPECT_EQ(drawer.pool().size(), 1u);
 }
 
 TEST(MakeGroups, HeadCopyLengthsGrowAndResetWithDelimiters) {
@@ -105,8 +110,8 @@ TEST(MakeGroups, HeadCopyLengthsGrowAndResetWithDelimiters) {
   setUp(s, "KMURE", 7, 2, 4);
   s.headCopy = 1;
   s.delimMin = s.delimMax = 1;
-  t.run.delimiterList = {"{"};
-  const std::string text = makeGroups(t.run);
+  t.run.lists.delimiterList = {"{"};
+  const std::string text = testing::generate(t, makeGroups);
   std::vector<size_t> lengths;
   for (const std::string& g : groupsOf(text))
     if (g != "{") lengths.push_back(g.size());
@@ -123,7 +128,7 @@ TEST(MakeGroups, MustPutsOneCharacterInEveryGroup) {
     TestRun t(seed);
     setUp(t.run.settings, "KMURE", 40, 5, 5);
     t.run.settings.must = "5";
-    const auto gs = groupsOf(makeGroups(t.run));
+    const auto gs = groupsOf(testing::generate(t, makeGroups));
     ASSERT_EQ(gs.size(), 40u);
     for (const std::string& g : gs) EXPECT_NE(g.find('5'), std::string::npos) << g;
   }
@@ -135,7 +140,7 @@ TEST(MakeGroups, EmptyGroupsGetNoMustCharacter) {
   TestRun t;
   setUp(t.run.settings, "KM", 30, 0, 0);
   t.run.settings.must = "5";
-  EXPECT_EQ(makeGroups(t.run), std::string(30, ' '));
+  EXPECT_EQ(testing::generate(t, makeGroups), std::string(30, ' '));
 }
 
 TEST(MakeGroups, MustAndConfusedPairsNeverBreakFileProsigns) {
@@ -147,10 +152,10 @@ TEST(MakeGroups, MustAndConfusedPairsNeverBreakFileProsigns) {
     setUp(s, "QY", 30, 4, 4);
     s.must = "5";
     s.cc = true;
-    t.run.confusedPairs = {{U'Q', U'Y'}, {U'Y', U'Q'}};
-    t.run.prosignCodeOf["<SK>"] = kFirstFileProsignCode;
-    t.run.prosignOfCode[kFirstFileProsignCode] = "<SK>";
-    const auto gs = groupsOf(makeGroups(t.run));
+    t.run.lists.confusedPairs = {{U'Q', U'Y'}, {U'Y', U'Q'}};
+    t.run.lists.prosignCodeOf["<SK>"] = kFirstFileProsignCode;
+    t.run.lists.prosignOfCode[kFirstFileProsignCode] = "<SK>";
+    const auto gs = groupsOf(testing::generate(t, makeGroups));
     ASSERT_EQ(gs.size(), 30u);
     for (const std::string& g : gs) {
       std::string rest = g;
@@ -166,8 +171,8 @@ TEST(MakeGroups, ConfusedPairsNeedThreeCharacters) {
     TestRun t(seed);
     setUp(t.run.settings, "QQ", 20, 2, 2);
     t.run.settings.cc = true;
-    t.run.confusedPairs = {{U'Q', U'Y'}, {U'Y', U'Q'}};
-    const std::string text = makeGroups(t.run);
+    t.run.lists.confusedPairs = {{U'Q', U'Y'}, {U'Y', U'Q'}};
+    const std::string text = testing::generate(t, makeGroups);
     EXPECT_EQ(groupsOf(text).size(), 20u);
     EXPECT_EQ(text.find('Y'), std::string::npos);
   }
@@ -210,8 +215,8 @@ TEST(MakeGroups, PrefixSuffixRepeatAndDelimiters) {
     s.repeatCount = 3;
     s.delimiter = "<BT>";
     s.delimMin = s.delimMax = 1;
-    t.run.delimiterList = {"{"};
-    const auto gs = groupsOf(makeGroups(t.run));
+    t.run.lists.delimiterList = {"{"};
+    const auto gs = groupsOf(testing::generate(t, makeGroups));
     ASSERT_EQ(gs.size(), 5u * 4);
     for (size_t i = 0; i < gs.size(); i += 4) {
       EXPECT_EQ(gs[i].size(), 5u);
@@ -236,7 +241,7 @@ TEST(MakeGroups, RandomPrefixNeedsItsMinimum) {
     s.sufLenMin = s.sufLenMax = 1;
     s.sufChars = U"9";
     int suffixed = 0;
-    const auto gs = groupsOf(makeGroups(t.run));
+    const auto gs = groupsOf(testing::generate(t, makeGroups));
     ASSERT_EQ(gs.size(), 40u);
     for (const std::string& g : gs) {
       EXPECT_EQ(g.find('1'), std::string::npos);
@@ -250,14 +255,11 @@ TEST(MakeGroups, RandomPrefixNeedsItsMinimum) {
 TEST(MakeGroups, FixedSeedPinsTheDrawOrder) {
   TestRun t(42);
   setUp(t.run.settings, "KMURE", 4, 2, 4);
-  EXPECT_EQ(makeGroups(t.run), "EK MU KRRR KE ");
+  EXPECT_EQ(testing::generate(t, makeGroups), "EK MU KRRR KE ");
 }
 
 TEST(ConfusedPairs, OnlyPairsInsideTheLesson) {
-  TestRun t;
-  t.run.settings.cgList = "QYFA";
-  fillConfusedPairs(t.run);
-  EXPECT_EQ(t.run.confusedPairs,
+  EXPECT_EQ(confusedPairsOf("QYFA"),
             (std::unordered_map<char32_t, char32_t>{{U'Q', U'Y'}, {U'Y', U'Q'}}));
 }
 

@@ -18,7 +18,7 @@ std::string lessonList(const std::string& selection, int64_t num, bool random, u
   t.run.settings.cgList = selection;
   t.run.settings.num = num;
   t.run.settings.random = random;
-  return lessonlist(t.run);
+  return testing::generate(t, lessonlist);
 }
 
 std::vector<std::u32string> linesOf(const std::string& text) {
@@ -133,7 +133,7 @@ TEST(LessonListTest, RandomShufflesEveryPass) {
 TEST(LessonListTest, EmptySelectionIsRefused) {
   TestRun t;
   t.run.settings.num = 5;
-  EXPECT_EQ(exitCodeOf([&] { lessonlist(t.run); }), kExitWrite);
+  EXPECT_EQ(exitCodeOf([&] { testing::generate(t, lessonlist); }), kExitWrite);
   EXPECT_EQ(t.out.str(), "\nError: input string too short, increase <lesson>.\n");
 }
 

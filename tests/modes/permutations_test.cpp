@@ -27,11 +27,11 @@ std::string runPermute(TestRun& t, const std::string& list, const std::string& m
   s.num = num;
   char32_t code = kFirstFileProsignCode;
   for (const auto& text : prosigns) {
-    t.run.prosignCodeOf[text] = code;
-    t.run.prosignOfCode[code] = text;
+    t.run.lists.prosignCodeOf[text] = code;
+    t.run.lists.prosignOfCode[code] = text;
     ++code;
   }
-  return permute(t.run);
+  return testing::generate(t, permute);
 }
 
 // The written form of each distinct character: a lesson character as
@@ -219,7 +219,7 @@ TEST(Permute, SelectionTooShort) {
     t.run.settings.cgList = list;
     t.run.settings.permute = "t";
     t.run.settings.num = 100;
-    EXPECT_EQ(exitCodeOf([&t] { permute(t.run); }), kExitWrite);
+    EXPECT_EQ(exitCodeOf([&t] { testing::generate(t, permute); }), kExitWrite);
     EXPECT_EQ(t.out.str(), "\nError: input string too short, increase <lesson>.\n");
   }
 }

@@ -26,9 +26,9 @@ std::string reviewText(const Drill& drill, uint64_t seed, std::string* console =
   TestRun t(seed, drill.answer);
   t.run.settings.cgList = drill.selection;
   t.run.settings.lessonMin = drill.lessonMin;
-  t.run.lessonOrder = decodeUtf8(drill.lessonOrder);
-  t.run.delimiterList = drill.delimiters;
-  std::string text = review(t.run);
+  t.run.lists.lessonOrder = decodeUtf8(drill.lessonOrder);
+  t.run.lists.delimiterList = drill.delimiters;
+  std::string text = testing::generate(t, review);
   if (console != nullptr) *console = t.out.str();
   return text;
 }
@@ -291,7 +291,7 @@ TEST(ReviewTest, IncludeQuestion) {
 
 TEST(ReviewTest, EmptySelectionIsRefused) {
   TestRun t;
-  EXPECT_EQ(exitCodeOf([&] { review(t.run); }), kExitFailure);
+  EXPECT_EQ(exitCodeOf([&] { testing::generate(t, review); }), kExitFailure);
   EXPECT_EQ(t.out.str(), "\nError: the review option requires a non-empty cglist\n");
 }
 

@@ -37,8 +37,8 @@ std::string runSend(TestRun& t, const SendSetup& setup) {
   s.cgLenMin = setup.cgLenMin;
   s.cgLenMax = setup.cgLenMax;
   s.headCopy = setup.headCopy;
-  t.run.remaining = setup.remaining;
-  return doSendOpts(t.run);
+  t.run.lists.remaining = setup.remaining;
+  return testing::generate(t, doSendOpts);
 }
 
 // Each character of the text as one written item.

@@ -41,8 +41,7 @@ struct TextRun {
     s.repeatCount = 1;
   }
   std::vector<std::string> read() {
-    readStringsFile(t.run);
-    return t.run.wordList;
+    return readStringsFile(t.run.settings, t.run.random.shuffler, t.run.console);
   }
 };
 

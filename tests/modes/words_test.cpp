@@ -37,10 +37,10 @@ void wordSettings(Settings& s) {
 }
 
 // The run's exit request and what it printed.
-Outcome runToEnd(TestRun& t, std::string (*mode)(Run&)) {
+Outcome runToEnd(TestRun& t, Generator mode) {
   Outcome o;
   try {
-    o.out = mode(t.run);
+    o.out = testing::generate(t, mode);
     o.code = 0;
   } catch (const ExitRequest& e) {
     o.code = e.code;
@@ -89,11 +89,11 @@ TEST(FillArrayTest, RepeatsWordsEvenlyUpToNum) {
       TestRun t(seed);
       t.run.settings.num = row.num;
       t.run.settings.unique = row.unique;
-      for (int i = 0; i < row.words; ++i) t.run.wordSet.insert("W" + std::to_string(i));
-      const auto list = fillArray(t.run);
+      std::unordered_set<std::string> words;
+      for (int i = 0; i < row.words; ++i) words.insert("W" + std::to_string(i));
+      const auto list = fillArray(t.run.settings, t.run.lists, words, t.run.random, t.run.console);
       EXPECT_EQ(sortedCounts(list), row.counts);
       EXPECT_EQ(tally(list).size(), static_cast<size_t>(row.words));
-      EXPECT_TRUE(t.run.wordSet.empty());
     }
   }
 }
@@ -138,9 +138,9 @@ TEST(MixProsignsTest, DoublesProsignsAndKeepsWordOrder) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TestRun t(4);
-    t.run.prosignWords = row.prosigns;
+    t.run.lists.prosignWords = row.prosigns;
     HeldList list{numbered(row.words), row.words, 0};
-    mixProsigns(t.run, list, row.keepOrder);
+    mixProsigns(t.run.settings, t.run.lists, list, row.keepOrder, t.run.random, t.run.console);
     EXPECT_EQ(list.head.size(), row.length);
     EXPECT_EQ(list.length, static_cast<int64_t>(row.length));
     std::vector<std::string> words;
@@ -164,17 +164,18 @@ TEST(MixProsignsTest, HeldHeadEqualsTheWholeListsStart) {
   // must put there exactly what it puts into the whole list.
   for (uint64_t seed = 1; seed <= 5; ++seed) {
     TestRun whole(seed);
-    whole.run.prosignWords = {"<BT>", "^AR"};
+    whole.run.lists.prosignWords = {"<BT>", "^AR"};
     HeldList all{numbered(300), 300, 0};
-    mixProsigns(whole.run, all, true);
+    mixProsigns(whole.run.settings, whole.run.lists, all, true, whole.run.random,
+                whole.run.console);
     for (size_t limit : {1, 7, 50, 299, 400}) {
       SCOPED_TRACE(limit);
       TestRun part(seed);
-      part.run.prosignWords = {"<BT>", "^AR"};
+      part.run.lists.prosignWords = {"<BT>", "^AR"};
       std::vector<std::string> head = numbered(300);
       head.resize(std::min<size_t>(limit, head.size()));
       HeldList held{head, 300, limit};
-      mixProsigns(part.run, held, true);
+      mixProsigns(part.run.settings, part.run.lists, held, true, part.run.random, part.run.console);
       const std::vector<std::string> expected(
           all.head.begin(), all.head.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.head.size())));
       EXPECT_EQ(held.head, expected);
@@ -188,10 +189,10 @@ TEST(MixProsignsTest, TooFewWordsEndTheRun) {
     SCOPED_TRACE(keepOrder);
     TestRun t;
     t.run.settings.prosignFile = "ps.txt";
-    t.run.prosignWords = {"<BT>", "<AR>"};
+    t.run.lists.prosignWords = {"<BT>", "<AR>"};
     HeldList list{numbered(2), 2, 0};
     try {
-      mixProsigns(t.run, list, keepOrder);
+      mixProsigns(t.run.settings, t.run.lists, list, keepOrder, t.run.random, t.run.console);
       FAIL() << "no exit";
     } catch (const ExitRequest& e) {
       EXPECT_EQ(e.code, keepOrder ? 56 : 54);
@@ -204,8 +205,9 @@ TEST(MixProsignsTest, TooFewWordsEndTheRun) {
 TEST(HeadCopyRunsTest, RunsGrowFromShortestToLongest) {
   TestRun t(3);
   t.run.settings.num = 11;
-  t.run.wordSet = {"A", "BB", "CC", "DDDD", "EEEE", "\xC3\x89\xC3\x89\xC3\x89"};
-  const auto out = headCopyRuns(t.run);
+  const auto out = headCopyRuns(t.run.settings, t.run.lists,
+                                {"A", "BB", "CC", "DDDD", "EEEE", "\xC3\x89\xC3\x89\xC3\x89"},
+                                t.run.random, t.run.console);
   std::vector<size_t> lengths;
   for (const auto& w : out) lengths.push_back(countChars(w));
   EXPECT_EQ(lengths, (std::vector<size_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3}));
@@ -215,184 +217,13 @@ TEST(HeadCopyRunsTest, UniqueUsesEachWordOnceAndStops) {
   TestRun t(3);
   t.run.settings.num = 10;
   t.run.settings.unique = true;
-  t.run.wordSet = {"A", "BB", "CC", "DDD"};
-  const auto out = headCopyRuns(t.run);
+  const auto out = headCopyRuns(t.run.settings, t.run.lists, {"A", "BB", "CC", "DDD"}, t.run.random,
+                                t.run.console);
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0], "A");
   EXPECT_EQ(countChars(out[1]), 2u);
   EXPECT_EQ(out[2], "DDD");
   EXPECT_EQ(std::set<std::string>({out[1], out[3]}), (std::set<std::string>{"BB", "CC"}));
-}
-
-std::string shape(Settings settings, std::string_view word, uint64_t seed = 1,
-                  std::vector<std::string> delimiters = {}) {
-  TestRun t(seed);
-  t.run.settings = std::move(settings);
-  t.run.delimiterList = std::move(delimiters);
-  Pool pool;
-  return prepWord(t.run, word, 1, pool);
-}
-
-TEST(PrepWordTest, ExactShapes) {
-  Settings base;
-  wordSettings(base);
-  Settings repeat = base;
-  repeat.repeatCount = 3;
-  Settings prefix = base;
-  prefix.preLenMin = prefix.preLenMax = 2;
-  prefix.preChars = U"Q";
-  Settings suffix = base;
-  suffix.sufLenMin = suffix.sufLenMax = 1;
-  suffix.sufChars = U"{";
-  Settings delims = base;
-  delims.delimMin = delims.delimMax = 2;
-  Settings headCopy1 = delims;
-  headCopy1.headCopy = 1;
-  struct Row {
-    const char* name;
-    const Settings& settings;
-    std::string word;
-    std::string shaped;
-  };
-  const Row rows[] = {
-      {.name = "plain", .settings = base, .word = "CAT", .shaped = "CAT "},
-      {.name = "repeat", .settings = repeat, .word = "CAT", .shaped = "CAT CAT CAT "},
-      {.name = "prefix", .settings = prefix, .word = "CAT", .shaped = "QQCAT "},
-      {.name = "suffix code", .settings = suffix, .word = "CAT", .shaped = "CAT{ "},
-      {.name = "two delimiters", .settings = delims, .word = "CAT", .shaped = "CAT == "},
-      {.name = "none with headCopy 1", .settings = headCopy1, .word = "CAT", .shaped = "CAT "},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(shape(row.settings, row.word, 1, {"="}), row.shaped);
-  }
-}
-
-TEST(PrepWordTest, MustReplacesOneWholeCharacter) {
-  Settings s;
-  wordSettings(s);
-  s.must = "X";
-  std::set<std::string> seen;
-  for (uint64_t seed = 1; seed <= 60; ++seed) seen.insert(shape(s, "CAT", seed));
-  EXPECT_EQ(seen, (std::set<std::string>{"XAT ", "CXT ", "CAX "}));
-  seen.clear();
-  for (uint64_t seed = 1; seed <= 60; ++seed) seen.insert(shape(s, "\xC3\x89T\xC3\x89", seed));
-  EXPECT_EQ(seen, (std::set<std::string>{"XT\xC3\x89 ", "\xC3\x89X\xC3\x89 ", "\xC3\x89TX "}));
-}
-
-// -must=K turned the prosign word <BT> into <BK> and ^SK into ^KK. A
-// prosign is one symbol that the must character never replaces or cuts.
-TEST(PrepWordTest, MustNeverCutsAProsign) {
-  Settings s;
-  wordSettings(s);
-  s.must = "K";
-  struct Row {
-    const char* word;
-    std::set<std::string> shapes;
-  };
-  const Row rows[] = {
-      {.word = "<BT>", .shapes = {"<BT> "}},
-      {.word = "^SK", .shapes = {"^SK "}},
-      {.word = "<SOS>", .shapes = {"<SOS> "}},
-      {.word = "<BT>^AR", .shapes = {"<BT>^AR "}},
-      {.word = "CQ<BT>", .shapes = {"KQ<BT> ", "CK<BT> "}},
-      {.word = "^SKA", .shapes = {"^SKK "}},
-      {.word = "<XY>", .shapes = {"KXY> ", "<KY> ", "<XK> ", "<XYK "}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.word);
-    std::set<std::string> seen;
-    for (uint64_t seed = 1; seed <= 80; ++seed) seen.insert(shape(s, row.word, seed));
-    EXPECT_EQ(seen, row.shapes);
-  }
-}
-
-TEST(PrepWordTest, RandomAffixesTakeAllFourForms) {
-  Settings s;
-  wordSettings(s);
-  s.random = true;
-  s.preLenMin = s.preLenMax = s.sufLenMin = s.sufLenMax = 1;
-  s.preChars = U"P";
-  s.sufChars = U"S";
-  std::map<std::string, int> seen;
-  for (uint64_t seed = 1; seed <= 400; ++seed) ++seen[shape(s, "CAT", seed)];
-  ASSERT_EQ(seen.size(), 4u);
-  for (const char* form : {"CAT ", "PCAT ", "CATS ", "PCATS "}) {
-    SCOPED_TRACE(form);
-    EXPECT_GT(seen[form], 60);
-  }
-}
-
-TEST(PrepWordTest, ScrambledLeadOnlyWhereItCanDiffer) {
-  Settings s;
-  wordSettings(s);
-  s.scrambleRepeat = true;
-  s.repeatCount = 2;
-  // Five different letters: four shuffles that all give the word back
-  // are too unlikely to matter.
-  for (int i = 0; i < 20; ++i) {
-    const auto parts = fields(shape(s, "HOUSE"));
-    ASSERT_EQ(parts.size(), 3u);
-    EXPECT_NE(parts[0], "HOUSE");
-    std::string sorted = parts[0];
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, "EHOSU");
-    EXPECT_EQ(parts[1], "HOUSE");
-    EXPECT_EQ(parts[2], "HOUSE");
-  }
-  EXPECT_EQ(shape(s, "AAA"), "AAA AAA ");
-  EXPECT_EQ(shape(s, "MY"), "MY MY ");
-  EXPECT_EQ(shape(s, "MY~DOG"), "MY~DOG MY~DOG ");
-  Shuffler shuffler(1);
-  EXPECT_FALSE(scrambleIt(shuffler, "BBBB").has_value());
-  // Scrambling once tore prosigns apart into texts such as ">SK<".
-  EXPECT_FALSE(scrambleIt(shuffler, "<SK>").has_value());
-  for (int i = 0; i < 20; ++i) {
-    const auto lead = scrambleIt(shuffler, "A<SK>^BTÄ");
-    ASSERT_TRUE(lead.has_value());
-    std::string rest = *lead;
-    for (const char* piece : {"<SK>", "^BT", "Ä", "A"}) {
-      const size_t at = rest.find(piece);
-      ASSERT_NE(at, std::string::npos) << *lead;
-      rest.erase(at, std::string_view(piece).size());
-    }
-    EXPECT_EQ(rest, "") << *lead;
-  }
-}
-
-TEST(DoOutputTest, MixedGroupsReplaceEveryThirdWord) {
-  TestRun t;
-  wordSettings(t.run.settings);
-  t.run.settings.num = 7;
-  t.run.settings.mixedMode = 3;
-  t.run.settings.cgLenMin = t.run.settings.cgLenMax = 2;
-  t.run.settings.cgChars = U"K";
-  const std::string text = doOutput(t.run, {"W1", "W2", "W3", "W4", "W5", "W6", "W7"});
-  EXPECT_EQ(text, "KK  W2  W3  KK  W5  W6  KK  ");
-}
-
-TEST(DoOutputTest, MixedGroupsKeepDrawingFromAFullPool) {
-  // The pool has room for 2 groups of 3; 50 groups must still each get 3.
-  TestRun t;
-  wordSettings(t.run.settings);
-  t.run.settings.num = 4;
-  t.run.settings.mixedMode = 2;
-  t.run.settings.cgLenMin = t.run.settings.cgLenMax = 3;
-  t.run.settings.cgChars = U"KM";
-  const std::string text = doOutput(t.run, std::vector<std::string>(100, "W"));
-  const auto parts = fields(text);
-  ASSERT_EQ(parts.size(), 100u);
-  for (size_t i = 0; i < parts.size(); i += 2) {
-    EXPECT_EQ(parts[i].size(), 3u);
-    EXPECT_EQ(parts[i].find_first_not_of("KM"), std::string::npos);
-  }
-}
-
-TEST(DoOutputTest, TildeLinksWordsForShapingOnly) {
-  TestRun t;
-  wordSettings(t.run.settings);
-  t.run.settings.repeatCount = 2;
-  EXPECT_EQ(doOutput(t.run, {"MY~DOG", "CAT"}), "MY DOG MY DOG  CAT CAT  ");
 }
 
 // Word practice on a word file, with the lists it leaves behind.
@@ -430,9 +261,8 @@ TEST(WordPracticeTest, OrderedListsFollowTheFile) {
     w.t.run.settings.num = row.num;
     w.t.run.settings.mixedMode = row.mixedMode;
     w.t.run.settings.cgChars = U"K";
-    const Outcome o = runToEnd(w.t, wordPractice);
-    EXPECT_EQ(o.code, 0);
-    EXPECT_EQ(w.t.run.wordList, row.list);
+    EXPECT_EQ(practiceWords(w.t.run.settings, w.t.run.lists, w.t.run.random, w.t.run.console),
+              row.list);
   }
 }
 
@@ -452,7 +282,7 @@ TEST(WordPracticeTest, UnorderedCutKeepsNumDistinctWords) {
   std::map<std::string, int> kept;
   for (uint64_t seed = 1; seed <= 200; ++seed) {
     WordRun w(content);
-    w.t.run.walk = Rng(seed);
+    w.t.run.random.walk = Rng(seed);
     w.t.run.settings.num = 5;
     w.t.run.settings.unique = true;
     const Outcome o = runToEnd(w.t, wordPractice);
@@ -514,45 +344,74 @@ TEST(WordPracticeCliTest, MessagesAndExitCodes) {
     std::string out;
   };
   const Row rows[] = {
-      {.name = "missing word file", .args = {"-inFile=nope.txt"}, .code = 1,
+      {.name = "missing word file",
+       .args = {"-inFile=nope.txt"},
+       .code = 1,
        .out = kNotice + "\nNo such file or directory File name <nope.txt>.\n"},
-      {.name = "folder as word file", .args = {"-inFile=sub"}, .code = 1,
+      {.name = "folder as word file",
+       .args = {"-inFile=sub"},
+       .code = 1,
        .out = kNotice + "\nIs a directory File name <sub>.\n"},
-      {.name = "missing prosign file", .args = {"-inFile=words.txt", "-prosignFile=nope.txt"},
-       .code = 1, .out = kNotice + "\nNo such file or directory File name <nope.txt>.\n"},
-      {.name = "word file reported before prosign file",
-       .args = {"-inFile=nope.txt", "-prosignFile=nope2.txt"}, .code = 1,
+      {.name = "missing prosign file",
+       .args = {"-inFile=words.txt", "-prosignFile=nope.txt"},
+       .code = 1,
        .out = kNotice + "\nNo such file or directory File name <nope.txt>.\n"},
-      {.name = "empty inList", .args = {"-inFile=words.txt", "-inList="}, .code = 1,
+      {.name = "word file reported before prosign file",
+       .args = {"-inFile=nope.txt", "-prosignFile=nope2.txt"},
+       .code = 1,
+       .out = kNotice + "\nNo such file or directory File name <nope.txt>.\n"},
+      {.name = "empty inList",
+       .args = {"-inFile=words.txt", "-inList="},
+       .code = 1,
        .out = kNotice + "\nError: inlist can't be empty or nothing gets matched.\n"},
       // The notice told nothing of which limit removed the words.
-      {.name = "empty file", .args = {"-inFile=empty.txt"}, .code = 0,
+      {.name = "empty file",
+       .args = {"-inFile=empty.txt"},
+       .code = 0,
        .out = kNotice + kSorry + "The file <empty.txt> holds no words at all.\n"},
-      {.name = "white space only", .args = {"-inFile=blank.txt"}, .code = 0,
+      {.name = "white space only",
+       .args = {"-inFile=blank.txt"},
+       .code = 0,
        .out = kNotice + kSorry + "The file <blank.txt> holds no words at all.\n"},
-      {.name = "nothing matched", .args = {"-inFile=numbers.txt", "-lesson=0:0", "-inLen=2:3"},
+      {.name = "nothing matched",
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-inLen=2:3"},
        .code = 0,
        .out = kNotice + kSorry +
               "ZRVZRV Your input file DID have some text.\nNone of the 2 words of <numbers.txt> "
               "is made only of the characters of -inList with 2 to 3 of them (-inLen).\n"},
       {.name = "too few words for prosigns",
-       .args = {"-inFile=words.txt", "-num=2", "-prosignFile=ps.txt"}, .code = 54,
-       .out = kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
+       .args = {"-inFile=words.txt", "-num=2", "-prosignFile=ps.txt"},
+       .code = 54,
+       .out =
+           kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
+      // Runs of growing length left the prosigns out and never counted them.
+      {.name = "head copy 1, too few words for prosigns",
+       .args = {"-inFile=two.txt", "-headCopy=1", "-prosignFile=ps.txt"},
+       .code = 54,
+       .out =
+           kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
       {.name = "ordered, too few words for prosigns",
-       .args = {"-inFile=two.txt", "-ordered", "-prosignFile=ps.txt"}, .code = 56,
-       .out = kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
-      {.name = "ordered empty file prints an empty text", .args = {"-inFile=empty.txt", "-ordered"},
-       .code = 0, .out = kNotice + "\n"},
+       .args = {"-inFile=two.txt", "-ordered", "-prosignFile=ps.txt"},
+       .code = 56,
+       .out =
+           kNotice + "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n"},
+      {.name = "ordered empty file prints an empty text",
+       .args = {"-inFile=empty.txt", "-ordered"},
+       .code = 0,
+       .out = kNotice + "\n"},
       // Runs of growing length need words even where mixed mode would
       // print code groups alone.
       {.name = "head copy 1 with nothing matched",
-       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1"}, .code = 0,
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1"},
+       .code = 0,
        .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n" + kNumbersHint},
       {.name = "head copy 1 in mixed mode with nothing matched",
-       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1", "-mixedMode=3"}, .code = 0,
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-headCopy=1", "-mixedMode=3"},
+       .code = 0,
        .out = kNotice + kSorry + "ZRVZRV Your input file DID have some text.\n" + kNumbersHint},
       {.name = "mixed mode with nothing matched prints an empty text",
-       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-mixedMode=3"}, .code = 0,
+       .args = {"-inFile=numbers.txt", "-lesson=0:0", "-mixedMode=3"},
+       .code = 0,
        .out = kNotice + "\n"},
   };
   TempDir dir;
@@ -583,6 +442,27 @@ TEST(WordPracticeCliTest, ProsignsAreMixedIntoTheWords) {
   const auto counts = tally(words);
   EXPECT_EQ(counts.at("<BT>"), 1);
   EXPECT_EQ(counts.at("^AR"), 1);
+}
+
+// Head copy 1 printed the words alone. The prosigns take the place of two
+// words and, as words of length one, start every run.
+TEST(WordPracticeCliTest, HeadCopyOneMixesProsignsInAsLengthOne) {
+  TempDir dir;
+  dir.write("words.txt", "at dog tree house\n");
+  dir.write("ps.txt", "<BT>\n^AR\n");
+  for (const char* seed : {"-seed=1", "-seed=2", "-seed=3"}) {
+    SCOPED_TRACE(seed);
+    const Outcome o = runInProcess(
+        {"-inFile=words.txt", "-num=9", "-prosignFile=ps.txt", "-lesson=0:0", "-headCopy=1", seed},
+        dir.path());
+    ASSERT_EQ(o.code, 0);
+    const auto words = fields(testing::lastLine(o.out));
+    ASSERT_EQ(words.size(), 9u);
+    const auto isProsign = [](const std::string& w) { return w == "<BT>" || w == "^AR"; };
+    // A prosign and the two words left, of two lengths, make runs of three.
+    for (size_t i = 0; i < words.size(); ++i)
+      EXPECT_EQ(isProsign(words[i]), i % 3 == 0) << words[i];
+  }
 }
 
 }  // namespace

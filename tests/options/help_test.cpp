@@ -365,12 +365,9 @@ TEST(DoHelp, FilesTextOptionFileExampleWorks) {
 // The FILES text promises a sample prosign file; every line of it must be
 // read, none may stop the reading.
 TEST(SampleFiles, ProsignSampleIsReadWhole) {
-  TestRun t;
-  setDefaults(t.run.settings);
   std::ifstream file(std::string(KC_SOURCE_DIR) + "/docs/sample-prosigns.txt");
   ASSERT_TRUE(file.is_open());
-  doProSigns(t.run, file);
-  EXPECT_EQ(t.run.prosignWords, (std::vector<std::string>{"<AR>", "<BT>", "<SK>", "<KA>", "<AS>"}));
+  EXPECT_EQ(readProsigns(file), (std::vector<std::string>{"<AR>", "<BT>", "<SK>", "<KA>", "<AS>"}));
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST(CkValidListString, DelimiterPauseIsAWordOfItsOwn) {
   fillValidChars(t.run);
   ckValidListString(t.run, "*", "delimiter");
   ckValidListString(t.run, "a*b", "delimiter");
-  EXPECT_EQ(t.run.delimiterList, (std::vector<std::string>{" |S250 ", "A |S250 B"}));
+  EXPECT_EQ(t.run.lists.delimiterList, (std::vector<std::string>{" |S250 ", "A |S250 B"}));
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <unordered_map>
 
 #include "prosigns/prosign.h"
 #include "prosigns/prosignCodes.h"
-#include "support/testRun.h"
 
 namespace kc {
 namespace {
-
-using testing::TestRun;
 
 TEST(ProsignCodes, BothDirections) {
   EXPECT_EQ(prosignToCode("A<BT>B+=Ø"), "A{B){0");
@@ -38,60 +36,55 @@ TEST(CkProsign, AcceptsTheTwentyTwoForms) {
 struct FileCase {
   const char* name;
   const char* file;
-  bool codeGroups;
   std::vector<std::string> stored;  // in file order
 };
 
-TEST(DoProSigns, Table) {
+TEST(ReadProsigns, Table) {
   const FileCase cases[] = {
-      {"comment, lower case, stop at unsupported", "# my prosigns\n<bt> break\n<QQ>\n<SK>\n",
-       false, {"<BT>"}},
-      {"word branch keeps order and duplicates", "<BT>\r\n^AR\n\n<BT>\n", false,
-       {"<BT>", "^AR", "<BT>"}},
-      {"wrong shapes skipped", "<sos>\n^sos\n<SOS>\nXY\n<B>\n", false, {"^SOS", "<SOS>"}},
-      {"code branch", "<BT>\n^AR\n", true, {"<BT>", "^AR"}},
-      {"shape passes but not a prosign", "<BT>x\n<SK>\n", false, {}},
+      {"comment, lower case, stop at unsupported",
+       "# my prosigns\n<bt> break\n<QQ>\n<SK>\n",
+       {"<BT>"}},
+      {"order and duplicates kept", "<BT>\r\n^AR\n\n<BT>\n", {"<BT>", "^AR", "<BT>"}},
+      {"wrong shapes skipped", "<sos>\n^sos\n<SOS>\nXY\n<B>\n", {"^SOS", "<SOS>"}},
+      {"shape passes but not a prosign", "<BT>x\n<SK>\n", {}},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestRun t;
-    t.run.settings.codeGroups = c.codeGroups;
     std::istringstream file(c.file);
-    doProSigns(t.run, file);
-    if (!c.codeGroups) {
-      EXPECT_EQ(t.run.prosignWords, c.stored);
-      EXPECT_TRUE(t.run.prosignCodeOf.empty());
-      continue;
-    }
-    EXPECT_TRUE(t.run.prosignWords.empty());
-    for (size_t i = 0; i < c.stored.size(); ++i) {
-      const char32_t code = kFirstFileProsignCode + static_cast<char32_t>(i);
-      EXPECT_EQ(t.run.prosignCodeOf.at(c.stored[i]), code);
-      EXPECT_EQ(t.run.prosignOfCode.at(code), c.stored[i]);
-    }
+    EXPECT_EQ(readProsigns(file), c.stored);
   }
 }
 
-TEST(DoProSigns, ManyFileProsignsNeverTakeOverBracesOrLongLines) {
+TEST(AssignProsignCodes, OneCodeEachInFileOrder) {
+  Lists lists;
+  assignProsignCodes({"<BT>", "^AR"}, lists);
+  EXPECT_EQ(lists.prosignCodeOf,
+            (std::unordered_map<std::string, char32_t>{{"<BT>", kFirstFileProsignCode},
+                                                       {"^AR", kFirstFileProsignCode + 1}}));
+  EXPECT_EQ(lists.prosignOfCode,
+            (std::unordered_map<char32_t, std::string>{{kFirstFileProsignCode, "<BT>"},
+                                                       {kFirstFileProsignCode + 1, "^AR"}}));
+}
+
+TEST(ReadProsigns, ManyFileProsignsNeverTakeOverBracesOrLongLines) {
   // With fourteen prosigns the codes once reached "{" and "}", so a drawn
   // BT came out as a file prosign's text.
-  TestRun t;
-  t.run.settings.permute = "p";
   std::string file;
   for (int i = 0; i < 14; ++i) file += "<SK>\n";
   file += std::string(70000, 'x') + "\n<BT>\n";
   std::istringstream in(file);
-  doProSigns(t.run, in);
-  EXPECT_EQ(t.run.prosignOfCode.size(), 15u);
-  EXPECT_EQ(t.run.prosignOfCode.count(U'{'), 0u);
-  EXPECT_EQ(t.run.prosignOfCode.count(U'}'), 0u);
+  Lists lists;
+  assignProsignCodes(readProsigns(in), lists);
+  EXPECT_EQ(lists.prosignOfCode.size(), 15u);
+  EXPECT_EQ(lists.prosignOfCode.count(U'{'), 0u);
+  EXPECT_EQ(lists.prosignOfCode.count(U'}'), 0u);
   // The long line is read whole and skipped, so the prosign after it counts.
-  EXPECT_EQ(t.run.prosignCodeOf.count("<BT>"), 1u);
+  EXPECT_EQ(lists.prosignCodeOf.count("<BT>"), 1u);
 }
 
 // The reader keeps only the start of a line (a 500 MB line once cost 2 GB);
 // lines of any length must still mean what they meant read whole.
-TEST(DoProSigns, LinesOfAnyLengthKeepTheirMeaning) {
+TEST(ReadProsigns, LinesOfAnyLengthKeepTheirMeaning) {
   std::string wide;  // ideographic spaces, three bytes each
   for (int i = 0; i < 21; ++i) wide += "\u3000";
   struct Row {
@@ -126,10 +119,8 @@ TEST(DoProSigns, LinesOfAnyLengthKeepTheirMeaning) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TestRun t;
     std::istringstream file(row.file);
-    doProSigns(t.run, file);
-    EXPECT_EQ(t.run.prosignWords, row.stored);
+    EXPECT_EQ(readProsigns(file), row.stored);
   }
 }
 

@@ -59,7 +59,7 @@ TEST(SetupDelimiters, Table) {
     EXPECT_EQ(exitCodeOf([&] { setupDelimiters(t.run); }), c.code);
     EXPECT_EQ(t.out.str(), c.message);
     if (c.code < 0) {
-      EXPECT_EQ(t.run.delimiterList, c.list);
+      EXPECT_EQ(t.run.lists.delimiterList, c.list);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "modes/generator.h"
 
 namespace kc::testing {
 
@@ -20,6 +21,11 @@ struct TestRun {
   std::istringstream in;
   Run run;
 };
+
+// A mode's practice text on the test run, as the driver calls it.
+inline std::string generate(TestRun& t, Generator mode) {
+  return mode(t.run.settings, t.run.lists, t.run.random, t.run.console);
+}
 
 struct Outcome {
   int code = -1;

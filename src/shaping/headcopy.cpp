@@ -1,4 +1,4 @@
-#include "modes/headcopy.h"
+#include "shaping/headcopy.h"
 
 #include "prosigns/prosign.h"
 #include "shaping/delimiters.h"
@@ -22,8 +22,7 @@ size_t symbolLength(std::string_view word, size_t i) {
 
 }  // namespace
 
-std::string headcopy2(Run& run, std::string_view word) {
-  const Settings& s = run.settings;
+std::string headcopy2(const Settings& s, const Lists& lists, Rng& rng, std::string_view word) {
   std::string text;
   // A prosign is one symbol when the word is spelled out, as in scrambled
   // repeats: "<", "<S", "<SK" are texts no tutor can key.
@@ -36,8 +35,8 @@ std::string headcopy2(Run& run, std::string_view word) {
     text += word;
     text.push_back(' ');
   }
-  if (s.delimMin >= 1 && (!s.random || run.rng.flipFlop()))
-    appendDelimitersFresh(s, run.rng, run.delimiterList, text);
+  if (s.delimMin >= 1 && (!s.random || rng.flipFlop()))
+    appendDelimitersFresh(s, rng, lists.delimiterList, text);
   text.push_back('\n');
   return text;
 }

@@ -1,9 +1,9 @@
-#include "modes/headcopy.h"
+#include "shaping/headcopy.h"
 
 #include <gtest/gtest.h>
 
+#include "shaping/wordShaping.h"
 #include "support/testRun.h"
-#include "modes/words.h"
 
 namespace kc {
 namespace {
@@ -20,17 +20,32 @@ TEST(HeadCopyTest, SpellsTheWordOutGrowingByOneCharacter) {
   };
   const Row rows[] = {
       {.name = "short word", .word = "GO", .repeat = 1, .delimiters = 0, .text = "G GO \n"},
-      {.name = "repeat", .word = "CODE", .repeat = 2, .delimiters = 0,
+      {.name = "repeat",
+       .word = "CODE",
+       .repeat = 2,
+       .delimiters = 0,
        .text = "C CO COD CODE CODE \n"},
-      {.name = "delimiters without a space", .word = "GO", .repeat = 1, .delimiters = 2,
+      {.name = "delimiters without a space",
+       .word = "GO",
+       .repeat = 1,
+       .delimiters = 2,
        .text = "G GO ==\n"},
-      {.name = "characters, not bytes", .word = "\xC3\x89T", .repeat = 1, .delimiters = 0,
+      {.name = "characters, not bytes",
+       .word = "\xC3\x89T",
+       .repeat = 1,
+       .delimiters = 0,
        .text = "\xC3\x89 \xC3\x89T \n"},
       // A prosign was spelled < <S <SK <SK>, which no tutor can key.
       {.name = "prosign whole", .word = "<SK>", .repeat = 1, .delimiters = 0, .text = "<SK> \n"},
-      {.name = "prosigns inside a word", .word = "A<BT>^AR<SOS>", .repeat = 1, .delimiters = 0,
+      {.name = "prosigns inside a word",
+       .word = "A<BT>^AR<SOS>",
+       .repeat = 1,
+       .delimiters = 0,
        .text = "A A<BT> A<BT>^AR A<BT>^AR<SOS> \n"},
-      {.name = "angle bracket that is no prosign", .word = "<X", .repeat = 1, .delimiters = 0,
+      {.name = "angle bracket that is no prosign",
+       .word = "<X",
+       .repeat = 1,
+       .delimiters = 0,
        .text = "< <X \n"},
   };
   for (const Row& row : rows) {
@@ -38,8 +53,8 @@ TEST(HeadCopyTest, SpellsTheWordOutGrowingByOneCharacter) {
     TestRun t;
     t.run.settings.repeatCount = row.repeat;
     t.run.settings.delimMin = t.run.settings.delimMax = row.delimiters;
-    t.run.delimiterList = {"="};
-    EXPECT_EQ(headcopy2(t.run, row.word), row.text);
+    t.run.lists.delimiterList = {"="};
+    EXPECT_EQ(headcopy2(t.run.settings, t.run.lists, t.run.random.rng, row.word), row.text);
   }
 }
 
@@ -50,8 +65,8 @@ TEST(HeadCopyTest, RandomDelimitersComeOrNot) {
     TestRun t(seed);
     t.run.settings.random = true;
     t.run.settings.delimMin = t.run.settings.delimMax = 1;
-    t.run.delimiterList = {"="};
-    const std::string text = headcopy2(t.run, "GO");
+    t.run.lists.delimiterList = {"="};
+    const std::string text = headcopy2(t.run.settings, t.run.lists, t.run.random.rng, "GO");
     ASSERT_TRUE(text == "G GO =\n" || text == "G GO \n") << text;
     (text == "G GO =\n" ? with : without) = true;
   }
@@ -63,7 +78,8 @@ TEST(HeadCopyTest, EachWordStartsAfterALineFeed) {
   TestRun t;
   t.run.settings.headCopy = 2;
   t.run.settings.repeatCount = 1;
-  EXPECT_EQ(doOutput(t.run, {"GO", "CODE"}), "G GO \n C CO COD CODE \n ");
+  EXPECT_EQ(doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console, {"GO", "CODE"}),
+            "G GO \n C CO COD CODE \n ");
 }
 
 }  // namespace

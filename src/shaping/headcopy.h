@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/run.h"
+#include "modes/generator.h"
 
 namespace kc {
 
 // "C CO COD CODE ", the whole word again for each further repeat, the
 // delimiters of the word, and a line feed.
-std::string headcopy2(Run& run, std::string_view word);
+std::string headcopy2(const Settings& s, const Lists& lists, Rng& rng, std::string_view word);
 
 }  // namespace kc

@@ -1,0 +1,19 @@
+// What every mode's generator is handed: the settings and lists it reads,
+// the run's random generators, and the console for its questions and
+// refusals. It returns the practice text and keeps its own state.
+#pragma once
+
+#include <string>
+
+#include "app/console.h"
+#include "app/exitCodes.h"
+#include "app/lists.h"
+#include "app/settings.h"
+#include "util/random.h"
+
+namespace kc {
+
+using Generator = std::string (*)(const Settings& s, const Lists& lists, Random& random,
+                                  Console& console);
+
+}  // namespace kc

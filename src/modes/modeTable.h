@@ -1,0 +1,45 @@
+// The modes, one row each, in the order in which they take precedence: the
+// first row whose option is set is the run's mode. Dispatch, the check that
+// some mode was asked for and the prosign file's reading follow from these
+// rows; tests hold the man page, the completion and the nothing-to-show
+// text to them.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "app/run.h"
+#include "modes/generator.h"
+
+namespace kc {
+
+// What a mode does with the prosign file.
+enum class ProsignUse {
+  kNone,   // never reads it
+  kCodes,  // draws its prosigns like characters; a file that can't be read ends set-up
+  kWords,  // mixes them between the words (as codes for the mixed-in groups from
+           // mixedMode 2 on); a file that can't be read is reported by the mode,
+           // after the faults of its word file
+};
+
+struct ModeRow {
+  std::string_view option;          // the option that asks for the mode, without its "-"
+  bool (*chosen)(const Settings&);  // the option is set
+  Generator generate = nullptr;     // the practice text; null for a report
+  int (*report)(Run&) = nullptr;    // a report instead of practice text; returns the exit code
+  ProsignUse prosigns = ProsignUse::kNone;
+};
+
+// Every mode, in order of precedence; word practice is the last.
+std::span<const ModeRow> modeRows();
+
+// The first row whose option is set; word practice when none is.
+const ModeRow& chosenMode(const Settings& s);
+
+// The same among the modes that make practice text, reports left out.
+const ModeRow& practiceMode(const Settings& s);
+
+// True when the options ask for some mode.
+bool anyModeChosen(const Settings& s);
+
+}  // namespace kc
