@@ -120,12 +120,26 @@ class Scanner {
   // visitor asked to stop.
   bool rawToken(std::string_view raw) {
     if (!visitor_.repeatsChangeNothing || raw.size() > kSeenKeyBytes) return judgeRawToken(raw);
+    if (seenPaused_ > 0) {
+      --seenPaused_;
+      return judgeRawToken(raw);
+    }
     // Real text repeats its common words over and over; when a repeat
     // changes nothing, the last raw tokens met are remembered in a small
     // table (a newcomer takes its slot) and a repeat of one is skipped.
+    // Where few tokens repeat, the lookups cost more than they save: the
+    // table then rests for a while, and is tried again later.
+    if (++seenLooks_ == kSeenWindow) {
+      if (seenHits_ < kSeenWindow * 5 / 8) seenPaused_ = kSeenPause;
+      seenLooks_ = 0;
+      seenHits_ = 0;
+    }
     const SeenKey key = seenKey(raw);
     SeenKey& slot = seen_[key.slot()];
-    if (slot == key) return true;
+    if (slot == key) {
+      ++seenHits_;
+      return true;
+    }
     slot = SeenKey{};
     if (!judgeRawToken(raw)) return false;
     slot = key;
@@ -359,6 +373,11 @@ class Scanner {
   uint64_t rankSeed_;
   std::vector<SlowEntry> slow_ = std::vector<SlowEntry>(size_t{1} << kSlowBits);
   std::vector<SeenKey> seen_ = std::vector<SeenKey>(size_t{1} << kSeenBits);
+  static constexpr uint32_t kSeenWindow = 8192;      // tokens judged at a time
+  static constexpr uint32_t kSeenPause = 64 * 8192;  // tokens the table rests
+  uint32_t seenLooks_ = 0;
+  uint32_t seenHits_ = 0;
+  uint32_t seenPaused_ = 0;
   TokenVisitor& visitor_;
   RawTokenNormalizer whole_;
   TokenNormalizer streamed_;
