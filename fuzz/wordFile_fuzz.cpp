@@ -47,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   static const kc::Replacer cleanup(kc::cleanupTable());
   std::vector<std::pair<std::string, bool>> whole;
-  for (const std::string& t : kc::splitFields(kc::toUpper(cleanup.apply(kc::toLower(text))))) {
+  // Typographic quotes are folded to plain ones before the clean-up.
+  std::u32string folded = kc::decodeUtf8(kc::toLower(text));
+  for (char32_t& c : folded) c = kc::foldQuote(c);
+  for (const std::string& t :
+       kc::splitFields(kc::toUpper(cleanup.apply(kc::encodeUtf8(folded))))) {
     const std::u32string chars = kc::decodeUtf8(t);
     const bool tooLong = chars.size() > kc::kMaxTokenChars;
     whole.emplace_back(kc::encodeUtf8(chars.substr(0, kc::kMaxTokenChars)), tooLong);
