@@ -22,6 +22,12 @@ std::vector<std::pair<std::string, bool>> streamed(const std::string& text, size
   return out;
 }
 
+const kc::TokenMatcher& scanMatcher() {
+  static const kc::TokenMatcher m(
+      kc::textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,?", 1, 8));
+  return m;
+}
+
 std::vector<std::string> scanned(const std::string& text, const kc::ScanLimits& limits) {
   struct Recorder : kc::TokenVisitor {
     bool accept(const kc::Word& w) override {
@@ -31,9 +37,7 @@ std::vector<std::string> scanned(const std::string& text, const kc::ScanLimits& 
     std::vector<std::string> tokens;
   } r;
   std::istringstream in(text);
-  static const kc::TokenMatcher m(
-      kc::textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,?", 1, 8));
-  kc::scanTokens(in, m, 1, r, limits);
+  kc::scanTokens(in, scanMatcher(), 1, r, limits);
   return r.tokens;
 }
 
@@ -43,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   static const kc::Replacer cleanup(kc::cleanupTable());
   std::vector<std::pair<std::string, bool>> whole;
-  for (const std::string& t : kc::splitFields(kc::toUpper(cleanup.apply(kc::toLower(text))))) {
+  // Typographic quotes are folded to plain ones before the clean-up.
+  std::u32string folded = kc::decodeUtf8(kc::toLower(text));
+  for (char32_t& c : folded) c = kc::foldQuote(c);
+  for (const std::string& t :
+       kc::splitFields(kc::toUpper(cleanup.apply(kc::encodeUtf8(folded))))) {
     const std::u32string chars = kc::decodeUtf8(t);
     const bool tooLong = chars.size() > kc::kMaxTokenChars;
     whole.emplace_back(kc::encodeUtf8(chars.substr(0, kc::kMaxTokenChars)), tooLong);
@@ -65,8 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [token, tooLong] : whole)
     for (const kc::TokenMatcher& m : matchers)
       if (m.classify(token, tooLong) != m.classifyByRegex(token, tooLong)) __builtin_trap();
-  if (scanned(text, kc::ScanLimits{.chunkBytes = 4096}) !=
-      scanned(text, kc::ScanLimits{.chunkBytes = 5}))
-    __builtin_trap();
+  const std::vector<std::string> scan = scanned(text, kc::ScanLimits{.chunkBytes = 4096});
+  if (scan != scanned(text, kc::ScanLimits{.chunkBytes = 5})) __builtin_trap();
+  // The scan takes shortcuts for plain and marked ASCII tokens: it must
+  // accept exactly the tokens of the whole-text stages that fit.
+  std::vector<std::string> accepted;
+  for (const auto& [token, tooLong] : whole)
+    if (scanMatcher().classify(token, tooLong) == kc::Verdict::kAccept) accepted.push_back(token);
+  if (scan != accepted) __builtin_trap();
   return 0;
 }

@@ -13,10 +13,12 @@ namespace {
 // characters in view.
 constexpr size_t kLongestKey = 6;
 
+}  // namespace
+
 // For each ASCII character, the clean-up entries whose key starts with it,
 // in table order (at most kMaxStarts of them).
 constexpr size_t kMaxStarts = 8;
-struct KeyStarts {
+struct CleanupKeyStarts {
   uint8_t count[128] = {};
   uint8_t entry[128][kMaxStarts] = {};
   // Whether a key is this one character, and the second characters of the
@@ -24,7 +26,7 @@ struct KeyStarts {
   // another letter, which ends the search at once.
   bool single[128] = {};
   uint64_t second[128][2] = {};
-  KeyStarts() {
+  CleanupKeyStarts() {
     const auto& table = cleanupTable();
     for (size_t i = 0; i < table.size(); ++i) {
       const std::string_view key = table[i].first;
@@ -40,8 +42,10 @@ struct KeyStarts {
   }
 };
 
-const KeyStarts& keyStarts() {
-  static const KeyStarts starts;
+namespace {
+
+const CleanupKeyStarts& keyStarts() {
+  static const CleanupKeyStarts starts;
   return starts;
 }
 
@@ -63,7 +67,8 @@ void RawTokenNormalizer::lowerAll(std::string_view raw) {
   lower_.resize(static_cast<size_t>(out - lower_.data()));
 }
 
-RawTokenNormalizer::RawTokenNormalizer() : keyCount_(keyStarts().count) {}
+RawTokenNormalizer::RawTokenNormalizer()
+    : keyCount_(keyStarts().count), starts_(&keyStarts()), table_(&cleanupTable()) {}
 
 char32_t RawTokenNormalizer::upperWide(char32_t c) {
   const char32_t upper = upperChar(c);
@@ -73,13 +78,14 @@ char32_t RawTokenNormalizer::upperWide(char32_t c) {
 size_t RawTokenNormalizer::cleanupAt(size_t j, std::string_view& value) const {
   const char32_t first = lower_[j];
   if (first >= 128) return 0;
-  const KeyStarts& starts = keyStarts();
+  // Held rather than asked for: each call would test a guard variable.
+  const CleanupKeyStarts& starts = *starts_;
   if (!starts.single[first]) {
     if (j + 1 >= lower_.size()) return 0;
     const char32_t next = lower_[j + 1];
     if (next >= 128 || ((starts.second[first][next >> 6] >> (next & 63)) & 1) == 0) return 0;
   }
-  const auto& table = cleanupTable();
+  const auto& table = *table_;
   for (uint8_t k = 0; k < starts.count[first]; ++k) {
     const auto& [key, replacement] = table[starts.entry[first][k]];
     if (key.size() > lower_.size() - j) continue;
@@ -120,7 +126,7 @@ void TokenNormalizer::decodePending(bool atEnd) {
 }
 
 void TokenNormalizer::cleanStep() {
-  const KeyStarts& starts = keyStarts();
+  const CleanupKeyStarts& starts = keyStarts();
   const char32_t first = window_[0];
   if (first < 128) {
     const auto& table = cleanupTable();

@@ -10,8 +10,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "util/replacer.h"
 
 namespace kc {
+
+struct CleanupKeyStarts;
 
 // A token longer than this (in characters) can match no character list, so
 // it is not kept in full however long it is.
@@ -118,6 +123,8 @@ class RawTokenNormalizer {
   void appendWide(char32_t c);
 
   const uint8_t* keyCount_;  // per ASCII character, the keys beginning with it
+  const CleanupKeyStarts* starts_;
+  const std::vector<Replacer::Pair>* table_;
   std::u32string lower_;
   std::string token_;
 };

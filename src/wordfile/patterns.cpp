@@ -128,7 +128,7 @@ Verdict TokenMatcher::classify(std::string_view token, bool tooLong) const {
   return Verdict::kAccept;
 }
 
-Verdict TokenMatcher::classifyAscii(std::string_view token, bool allInClass) const {
+Verdict TokenMatcher::classifyAsciiRest(std::string_view token, bool allInClass) const {
   const size_t n = token.size();
   if (n > kMaxTokenChars) return Verdict::kUnmatched;
   // A prosign shape, or a class word with its trailing question mark: the

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wordfile/normalizer.h"
+
 namespace kc {
 
 struct TokenPattern {
@@ -54,9 +56,23 @@ class TokenMatcher {
   // The judgement of a token of ASCII bytes (any length), given whether
   // every byte is in the class: classify() without looking at the bytes
   // again in the usual cases.
-  Verdict classifyAscii(std::string_view token, bool allInClass) const;
+  Verdict classifyAscii(std::string_view token, bool allInClass) const {
+    // Here, in line, what nearly every token needs: no prosign shape and
+    // no trailing question mark to look at, only the class and the length.
+    const size_t n = token.size();
+    const bool shape = (n == 3 || n == 4) && (token[0] == '<' || token[0] == '^');
+    if (useClassTest_ && !shape && n <= kMaxTokenChars) {
+      if (allInClass) {
+        const auto count = static_cast<int64_t>(n);
+        return count >= min_ && count <= max_ ? Verdict::kAccept : Verdict::kUnmatched;
+      }
+      if (!trailingQuestion_ || token[n - 1] != '?') return Verdict::kUnmatched;
+    }
+    return classifyAsciiRest(token, allInClass);
+  }
 
  private:
+  Verdict classifyAsciiRest(std::string_view token, bool allInClass) const;
   bool inClass(char32_t c) const;
   bool matchesClassTest(std::string_view token) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kc {
 
@@ -43,14 +44,25 @@ bool TokenSample::accept(const Word& word) {
 
 namespace {
 
-// Equal texts, compared in place: words are short, and a call to memcmp
-// costs more than the loop while the sample is filling and every repeat
-// comes here.
-inline bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+// The first 8 bytes of a text (fewer when it is shorter) as a
+// little-endian number, by fixed-size loads that stay inside the text.
+inline uint64_t headOf(std::string_view t) {
+  const char* p = t.data();
+  const size_t n = t.size();
+  uint64_t v = 0;
+  if (n >= 8) {
+    std::memcpy(&v, p, 8);
+  } else if (n >= 4) {
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    v = lo | (static_cast<uint64_t>(hi) << (8 * (n - 4)));
+  } else if (n > 0) {
+    const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+    v = byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+  }
+  return v;
 }
 
 }  // namespace
@@ -60,14 +72,27 @@ bool DistinctSample::accept(const Word& word) {
   // Most tokens rank above every kept word once the sample is full, and
   // are turned away without a lookup.
   if (heap_.size() == k_ && word.rank >= heap_.top().first) return true;
-  if (!byRank_.empty()) {
-    const size_t mask = byRank_.size() - 1;
-    for (size_t i = word.rank & mask; byRank_[i].slot >= 0; i = (i + 1) & mask) {
-      if (byRank_[i].rank == word.rank &&
-          sameText(kept_[static_cast<size_t>(byRank_[i].slot)].text, word.text))
-        return true;
-    }
+  return isKept(word) || insert(word);
+}
+
+bool DistinctSample::isKept(const Word& word) const {
+  if (byRank_.empty()) return false;
+  // Rank, length and first 8 bytes decide for most words; only a longer
+  // one is compared further, in place.
+  const uint64_t head = headOf(word.text);
+  const size_t size = word.text.size();
+  const size_t mask = byRank_.size() - 1;
+  for (size_t i = word.rank & mask; byRank_[i].slot >= 0; i = (i + 1) & mask) {
+    const RankEntry& e = byRank_[i];
+    if (e.rank != word.rank || e.head != head || e.size != size) continue;
+    if (size <= 8) return true;
+    const std::string& kept = kept_[static_cast<size_t>(e.slot)].text;
+    if (std::memcmp(kept.data() + 8, word.text.data() + 8, size - 8) == 0) return true;
   }
+  return false;
+}
+
+bool DistinctSample::insert(const Word& word) {
   std::string text(word.text);
   int32_t slot = 0;
   if (freeSlots_.empty()) {
@@ -80,7 +105,14 @@ bool DistinctSample::accept(const Word& word) {
   slotOf_[text] = slot;
   kept_[static_cast<size_t>(slot)] = Kept{std::move(text), word.rank};
   heap_.emplace(word.rank, slot);
-  indexRank(word.rank, slot);
+  if ((heap_.size() + 1) * 2 > byRank_.size()) {
+    // At most half full, so that probes stay short and always end.
+    std::vector<RankEntry> old(std::max<size_t>(16, byRank_.size() * 2));
+    old.swap(byRank_);
+    for (const RankEntry& e : old)
+      if (e.slot >= 0) indexRank(e);
+  }
+  indexRank(RankEntry{word.rank, headOf(word.text), static_cast<uint32_t>(word.text.size()), slot});
   if (heap_.size() > k_) {
     const int32_t out = heap_.top().second;
     heap_.pop();
@@ -93,18 +125,11 @@ bool DistinctSample::accept(const Word& word) {
   return true;
 }
 
-void DistinctSample::indexRank(uint64_t rank, int32_t slot) {
-  // At most half full, so that probes stay short and always end.
-  if ((heap_.size() + 1) * 2 > byRank_.size()) {
-    std::vector<RankEntry> old(std::max<size_t>(16, byRank_.size() * 2));
-    old.swap(byRank_);
-    for (const RankEntry& e : old)
-      if (e.slot >= 0) indexRank(e.rank, e.slot);
-  }
+void DistinctSample::indexRank(const RankEntry& entry) {
   const size_t mask = byRank_.size() - 1;
-  size_t i = rank & mask;
+  size_t i = entry.rank & mask;
   while (byRank_[i].slot >= 0) i = (i + 1) & mask;
-  byRank_[i] = RankEntry{rank, slot};
+  byRank_[i] = entry;
 }
 
 void DistinctSample::unindexRank(uint64_t rank, int32_t slot) {

@@ -52,7 +52,12 @@ class TokenSample : public TokenVisitor {
 // Only the kept words are held, however many distinct words the file has.
 class DistinctSample : public TokenVisitor {
  public:
-  explicit DistinctSample(size_t k) : k_(k) { wantsRank = true; }
+  explicit DistinctSample(size_t k) : k_(k) {
+    wantsRank = true;
+    // A word turned away is turned away for good (the bar only falls), and
+    // one kept is found kept.
+    repeatsChangeNothing = true;
+  }
   bool accept(const Word& word) override;
   std::vector<std::string> words() const;
 
@@ -72,10 +77,14 @@ class DistinctSample : public TokenVisitor {
   // hashing its text.
   struct RankEntry {
     uint64_t rank = 0;
+    uint64_t head = 0;  // the text's first 8 bytes, zero-padded
+    uint32_t size = 0;  // the text's length
     int32_t slot = -1;  // -1: free
   };
   std::vector<RankEntry> byRank_;
-  void indexRank(uint64_t rank, int32_t slot);
+  bool isKept(const Word& word) const;
+  bool insert(const Word& word);
+  void indexRank(const RankEntry& entry);
   void unindexRank(uint64_t rank, int32_t slot);
 };
 

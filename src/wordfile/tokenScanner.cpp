@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -60,12 +61,19 @@ inline uint64_t spaceMask(const char* p) {
 #endif
 }
 
-// What a byte of a raw token tells: kSpecial bytes (outside ASCII, or one
-// of the marks the clean-up keys hold) send the token through the
-// normaliser, which the others leave to ASCII upper-casing alone;
-// kOutOfClass bytes, upper-cased, are not in the pattern's class.
-constexpr uint8_t kSpecial = 1;
+// What a byte of a raw token tells. kWide bytes (outside ASCII) send the
+// token through the normaliser and its cache. kMark bytes are ASCII marks
+// of the clean-up keys that do more than vanish ("'" of "it's", "-" and
+// "_" that split): the keys are tried on the bytes, with no cache, whose
+// lookup would cost more than that. kGone bytes are removed and nothing
+// else, so a token whose only marks they are is cleaned by leaving them
+// out. kOutOfClass bytes, upper-cased, are not in the pattern's class.
+constexpr uint8_t kWide = 1;
 constexpr uint8_t kOutOfClass = 2;
+constexpr uint8_t kGone = 4;
+constexpr uint8_t kMark = 8;
+
+inline char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 inline char asciiUpper(unsigned char b) {
   return static_cast<char>(b >= 'a' && b <= 'z' ? b - 32 : b);
@@ -83,35 +91,143 @@ class Scanner {
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<unsigned char>(b);
       const uint8_t flags =
-          byte >= 0x80 ? kSpecial : (matcher_.asciiUpperInClass(byte) ? 0 : kOutOfClass);
+          byte >= 0x80 ? kWide : (matcher_.asciiUpperInClass(byte) ? 0 : kOutOfClass);
       byteTable_[b] = static_cast<uint16_t>(static_cast<unsigned char>(asciiUpper(byte)) | flags << 8);
     }
-    // A key whose letters are all there but whose marks are not cannot
-    // match, so only the marks count.
-    for (const auto& [key, value] : cleanupTable())
-      for (char c : key)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
-          byteTable_[static_cast<unsigned char>(c)] |= kSpecial << 8;
+    // Every key holds a mark (letters alone begin no key), so a token
+    // without marks is left as it is. A mark that is a whole key deleting
+    // itself, and in no longer key, can be dropped where it stands; any
+    // other needs the keys tried in order.
+    for (const auto& [key, value] : cleanupTable()) {
+      for (char c : key) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) continue;
+        uint16_t& entry = byteTable_[static_cast<unsigned char>(c)];
+        const bool gone = key.size() == 1 && value.empty() && (entry >> 8 & kMark) == 0;
+        entry = static_cast<uint16_t>((entry & 0xFF) | (gone ? kGone << 8 : kMark << 8));
+      }
+    }
+    const auto& table = cleanupTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+      const auto first = static_cast<unsigned char>(table[i].first[0]);
+      const auto upper = static_cast<unsigned char>(asciiUpper(first));
+      // Keys are lower case; a raw letter may be either.
+      startEntry_[first][startCount_[first]++] = static_cast<uint8_t>(i);
+      if (upper != first) startEntry_[upper][startCount_[upper]++] = static_cast<uint8_t>(i);
+    }
   }
 
   // A whole raw token of at most kMaxWholeToken bytes. False when the
   // visitor asked to stop.
   bool rawToken(std::string_view raw) {
+    if (!visitor_.repeatsChangeNothing || raw.size() > kSeenKeyBytes) return judgeRawToken(raw);
+    if (seenPaused_ > 0) {
+      --seenPaused_;
+      return judgeRawToken(raw);
+    }
+    // Real text repeats its common words over and over; when a repeat
+    // changes nothing, the last raw tokens met are remembered in a small
+    // table (a newcomer takes its slot) and a repeat of one is skipped.
+    // Where few tokens repeat, the lookups cost more than they save: the
+    // table then rests for a while, and is tried again later.
+    if (++seenLooks_ == kSeenWindow) {
+      if (seenHits_ < kSeenWindow * 5 / 8) seenPaused_ = kSeenPause;
+      seenLooks_ = 0;
+      seenHits_ = 0;
+    }
+    const SeenKey key = seenKey(raw);
+    SeenKey& slot = seen_[key.slot()];
+    if (slot == key) {
+      ++seenHits_;
+      return true;
+    }
+    slot = SeenKey{};
+    if (!judgeRawToken(raw)) return false;
+    slot = key;
+    return true;
+  }
+
+  // A raw token judged and handed on in full.
+  bool judgeRawToken(std::string_view raw) {
     // One look per byte and no branch: token bytes follow no pattern the
     // processor could predict.
-    char* out = plain_;
+    const size_t n = raw.size();
     unsigned flags = 0;
-    for (const char c : raw) {
-      const uint16_t entry = byteTable_[static_cast<unsigned char>(c)];
+    for (size_t i = 0; i < n; ++i) {
+      const uint16_t entry = byteTable_[static_cast<unsigned char>(raw[i])];
       flags |= entry;
-      *out++ = static_cast<char>(entry);
+      plain_[i] = static_cast<char>(entry);
     }
     flags >>= 8;
-    if ((flags & kSpecial) == 0) {
-      const std::string_view token(plain_, raw.size());
-      return handOn(token, matcher_.classifyAscii(token, (flags & kOutOfClass) == 0));
+    if ((flags & (kWide | kMark)) == 0) {
+      size_t size = n;
+      if ((flags & kGone) != 0) {
+        size = 0;
+        for (size_t i = 0; i < n; ++i) {
+          const uint16_t entry = byteTable_[static_cast<unsigned char>(raw[i])];
+          if ((entry >> 8 & kGone) == 0) plain_[size++] = static_cast<char>(entry);
+        }
+        if (size == 0) return true;  // nothing but marks that vanish
+      }
+      const std::string_view token(plain_, size);
+      // kGone bytes carry no kOutOfClass: only the kept bytes decide.
+      return handOnPlain(token, matcher_.classifyAscii(token, (flags & kOutOfClass) == 0));
     }
+    if ((flags & kWide) == 0) return markedToken(raw);
     return slowToken(raw);
+  }
+
+  // A raw token of ASCII bytes holding a kMark: the clean-up keys tried at
+  // each byte in table order, on the bytes as they are (a mark removed
+  // first could complete another key), and the tokens between the spaces
+  // of the replacements handed on one by one.
+  bool markedToken(std::string_view raw) {
+    const auto& table = cleanupTable();
+    char* out = plain_;
+    unsigned flags = 0;
+    const auto endPiece = [&]() {
+      if (out == plain_) return true;
+      const std::string_view token(plain_, static_cast<size_t>(out - plain_));
+      const bool allInClass = ((flags >> 8) & kOutOfClass) == 0;
+      out = plain_;
+      flags = 0;
+      return handOnPlain(token, matcher_.classifyAscii(token, allInClass));
+    };
+    const size_t n = raw.size();
+    for (size_t j = 0; j < n;) {
+      const auto b = static_cast<unsigned char>(raw[j]);
+      size_t used = 0;
+      // A letter begins a key only when a mark follows it ("i'd", "x-ray").
+      const bool tryKeys =
+          startCount_[b] != 0 &&
+          ((byteTable_[b] >> 8 & (kGone | kMark)) != 0 ||
+           (j + 1 < n && (byteTable_[static_cast<unsigned char>(raw[j + 1])] >> 8 & kMark) != 0));
+      for (uint8_t k = 0; tryKeys && k < startCount_[b] && used == 0; ++k) {
+        const auto& [key, value] = table[startEntry_[b][k]];
+        if (key.size() > n - j) continue;
+        size_t m = 1;
+        while (m < key.size() && asciiLower(raw[j + m]) == key[m]) ++m;
+        if (m < key.size()) continue;
+        used = key.size();
+        for (const char v : value) {
+          if (v == ' ') {
+            if (!endPiece()) return false;
+            continue;
+          }
+          const uint16_t entry = byteTable_[static_cast<unsigned char>(v)];
+          flags |= entry;
+          *out++ = static_cast<char>(entry);
+        }
+      }
+      if (used > 0) {
+        j += used;
+        continue;
+      }
+      const uint16_t entry = byteTable_[b];
+      flags |= entry;
+      *out++ = static_cast<char>(entry);
+      ++j;
+    }
+    return endPiece();
   }
 
   // A raw token too long to take whole, in pieces; `last` ends it.
@@ -127,6 +243,38 @@ class Scanner {
     if (v == Verdict::kUnmatched) visitor_.unmatched = true;
     if (v != Verdict::kAccept) return true;
     return visitor_.accept(Word{token, visitor_.wantsRank ? hashBytes(token, rankSeed_) : 0});
+  }
+
+  // handOn for a token in plain_, which has room to read past its end.
+  bool handOnPlain(std::string_view token, Verdict v) {
+    if (v == Verdict::kUnmatched) visitor_.unmatched = true;
+    if (v != Verdict::kAccept) return true;
+    return visitor_.accept(Word{token, visitor_.wantsRank ? hashPadded(token, rankSeed_) : 0});
+  }
+
+  // The raw bytes of a token of up to kSeenKeyBytes bytes, zero-padded,
+  // read as two whole words: the scan buffer goes on past every token.
+  static constexpr size_t kSeenKeyBytes = 16;
+  static constexpr int kSeenBits = 12;
+  struct SeenKey {
+    uint64_t low = 0, high = 0;
+    uint64_t size = 0;  // 0: no token
+    bool operator==(const SeenKey&) const = default;
+    size_t slot() const {
+      const uint64_t h = (low * 0x9E3779B97F4A7C15ULL) ^ (high * 0xC2B2AE3D27D4EB4FULL) ^ size;
+      return static_cast<size_t>(fmix(h) >> (64 - kSeenBits));
+    }
+  };
+  static SeenKey seenKey(std::string_view raw) {
+    const size_t n = raw.size();
+    SeenKey key;
+    std::memcpy(&key.low, raw.data(), 8);
+    std::memcpy(&key.high, raw.data() + 8, 8);
+    // Masks rather than branches: token lengths follow no pattern.
+    key.low &= ~uint64_t{0} >> (8 * (8 - std::min<size_t>(n, 8)));
+    key.high &= n > 8 ? ~uint64_t{0} >> (8 * (16 - n)) : 0;
+    key.size = n;
+    return key;
   }
 
   // Raw tokens of up to kSlowKeyBytes bytes giving up to kSlowTokens
@@ -224,12 +372,25 @@ class Scanner {
   const TokenMatcher& matcher_;
   uint64_t rankSeed_;
   std::vector<SlowEntry> slow_ = std::vector<SlowEntry>(size_t{1} << kSlowBits);
+  std::vector<SeenKey> seen_ = std::vector<SeenKey>(size_t{1} << kSeenBits);
+  static constexpr uint32_t kSeenWindow = 8192;      // tokens judged at a time
+  static constexpr uint32_t kSeenPause = 64 * 8192;  // tokens the table rests
+  uint32_t seenLooks_ = 0;
+  uint32_t seenHits_ = 0;
+  uint32_t seenPaused_ = 0;
   TokenVisitor& visitor_;
   RawTokenNormalizer whole_;
   TokenNormalizer streamed_;
   bool go_ = true;
   uint16_t byteTable_[256];  // upper-case byte, and the flags above it
-  char plain_[kMaxWholeToken];
+  // Per byte, the clean-up entries whose key begins with it, lower-cased,
+  // in table order; count 0 for most.
+  static constexpr size_t kMaxStarts = 8;
+  uint8_t startCount_[256] = {};
+  uint8_t startEntry_[256][kMaxStarts] = {};
+  // A marked token can grow by a few bytes in its last piece ("I'D" gives
+  // "WOULD"), and the rank hash reads whole words past a token's end.
+  char plain_[kMaxWholeToken + 64] = {};
 };
 
 }  // namespace

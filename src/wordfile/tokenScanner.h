@@ -1,8 +1,8 @@
 // The scan of a word or text file: the stream is cut into raw tokens at
 // ASCII white space, each raw token is normalised (most by ASCII
 // upper-casing alone) and judged by the class test, and every accepted
-// token goes to a visitor in file order. Nothing is remembered from token
-// to token, so memory is the same for any file.
+// token goes to a visitor in file order. Only tables of a fixed size are
+// kept from token to token, so memory is the same for any file.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,29 @@ inline uint64_t fmix(uint64_t x) {
 // Fast seeded hash of bytes; also orders words for random selection.
 uint64_t hashBytes(std::string_view bytes, uint64_t seed);
 
+// hashBytes in line, for bytes followed by at least 8 readable bytes: the
+// last 1 to 7 bytes are one load, masked (on little-endian machines).
+inline uint64_t hashPadded(std::string_view bytes, uint64_t seed) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  uint64_t h = seed ^ (n * kMul);
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t v = 0;
+    std::memcpy(&v, p, 8);
+    h = (h ^ v) * kMul;
+    h ^= h >> 29;
+  }
+  if (n > 0) {
+    uint64_t v = 0;
+    std::memcpy(&v, p, 8);
+    v &= ~uint64_t{0} >> (64 - 8 * n);
+    h = (h ^ v) * kMul;
+    h ^= h >> 29;
+  }
+  return fmix(h);
+}
+
 // An accepted token as the scan hands it on; the text lives only until
 // the visitor returns.
 struct Word {
@@ -36,6 +60,9 @@ class TokenVisitor {
   virtual bool accept(const Word& word) = 0;
   bool unmatched = false;  // some token did not match the pattern
   bool wantsRank = false;  // Word::rank is computed only for a visitor that reads it
+  // A token met again would change nothing (a set of distinct words): the
+  // scan may then skip raw tokens it has just handed on.
+  bool repeatsChangeNothing = false;
 };
 
 }  // namespace kc

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "util/random.h"
 
@@ -79,6 +81,33 @@ TEST(DistinctSampleTest, KeepsDistinctWordsUniformly) {
     SCOPED_TRACE(word);
     EXPECT_GT(count, 600);
     EXPECT_LT(count, 900);
+  }
+}
+
+TEST(DistinctSampleTest, WordsOfEqualRankStayApart) {
+  // Words sharing a rank, a length or their first 8 bytes are still
+  // different words; a repeat of any of them is still one word.
+  DistinctSample s(10);
+  const std::vector<std::string> texts = {"ABCDEFGHIJ", "ABCDEFGHIK", "ABCDEFGH", "ABCDEFGI",
+                                          "AB",         "AC",         "A",        "B"};
+  for (int r = 0; r < 2; ++r)
+    for (const std::string& t : texts) s.accept(Word{t, 5});
+  const auto got = s.words();
+  EXPECT_EQ(got.size(), texts.size());
+  EXPECT_EQ(std::set<std::string>(got.begin(), got.end()),
+            std::set<std::string>(texts.begin(), texts.end()));
+}
+
+TEST(WordHashTest, PaddedHashEqualsTheByteHash) {
+  // The in-line hash reads past the text; the bytes there must not count.
+  std::string buffer(80, '\xA5');
+  for (size_t n = 0; n <= 40; ++n) {
+    for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<char>('A' + (i * 7 + n) % 26);
+    SCOPED_TRACE(n);
+    EXPECT_EQ(hashPadded(std::string_view(buffer.data(), n), 1234),
+              hashBytes(std::string_view(buffer.data(), n), 1234));
+    EXPECT_EQ(hashPadded(std::string_view(buffer.data(), n), 1234),
+              hashBytes(std::string(buffer.data(), n), 1234));
   }
 }
 

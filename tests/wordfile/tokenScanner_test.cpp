@@ -86,6 +86,65 @@ TEST(ScanTokensTest, EveryByteSplitsAsTheWholeTextDoes) {
   }
 }
 
+TEST(ScanTokensTest, MarksCleanAsTheWholeTextDoes) {
+  // Marks that only vanish are left out where they stand; any other mark
+  // has the keys tried on the raw bytes in table order.
+  struct Row {
+    const char* name;
+    std::string text;
+  };
+  const Row rows[] = {
+      {.name = "vanishing marks", .text = "(cat) dog! \"tree\" ab:cd a;b |x| {y} `z` #1 $2 %3 &4 *5"},
+      {.name = "only vanishing marks", .text = "!!! () \"\" ;"},
+      {.name = "a mark removed first would make a key", .text = "don't!' DON'T!' don't' i!'ll"},
+      {.name = "contractions", .text = "it's I'D i'm y've U'VE i've i'll 're n't' O'Neil"},
+      {.name = "splitting marks", .text = "x-ray X-RAY u-turn a-b-c a_b -- __ - 'x' ''"},
+      {.name = "both kinds", .text = "(it's) \"x-ray!\" don't! (a_b)"},
+      {.name = "marks and wide bytes", .text = "caf\xC3\xA9! \xE2\x80\x9Cit's\xE2\x80\x9D na\xC3\xAFve-x"},
+  };
+  const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ12345!", 1, 6));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> expected;
+    bool someUnmatched = false;
+    for (const std::string& t : wholeText(row.text)) {
+      const Verdict v = m.classify(t, countChars(t) > kMaxTokenChars);
+      if (v == Verdict::kAccept) expected.push_back(t);
+      someUnmatched = someUnmatched || v == Verdict::kUnmatched;
+    }
+    std::istringstream in(row.text);
+    Recorder r;
+    scanTokens(in, m, 1, r);
+    EXPECT_EQ(r.tokens, expected);
+    EXPECT_EQ(r.unmatched, someUnmatched);
+  }
+}
+
+TEST(ScanTokensTest, RepeatsAreSkippedOnlyWhenTheyChangeNothing) {
+  // A set of distinct words may be spared the repeats, but never a word
+  // that differs from an earlier one, even in its ninth byte or its case.
+  struct SetRecorder : TokenVisitor {
+    SetRecorder() { repeatsChangeNothing = true; }
+    bool accept(const Word& w) override {
+      words.emplace(w.text);
+      return true;
+    }
+    std::set<std::string> words;
+  };
+  std::string text;
+  for (int r = 0; r < 3; ++r)
+    text += "abcdefghij abcdefghik abcdefgh ABCDEFGH abcdefghijklmnop abcdefghijklmnoq "
+            "abcdefghijklmnopq it's (cat) cat ";
+  const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1, 20));
+  std::istringstream in(text);
+  SetRecorder r;
+  scanTokens(in, m, 1, r);
+  EXPECT_EQ(r.words, (std::set<std::string>{"ABCDEFGHIJ", "ABCDEFGHIK", "ABCDEFGH",
+                                            "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOQ",
+                                            "ABCDEFGHIJKLMNOPQ", "IT", "IS", "CAT"}));
+  EXPECT_FALSE(r.unmatched);
+}
+
 TEST(ScanTokensTest, RepeatedMarkedTokensKeepTheirRanks) {
   // Tokens with marks are remembered from one meeting to the next; a
   // repeat must hand on the same tokens with the ranks of their texts.
