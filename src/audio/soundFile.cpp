@@ -1,6 +1,7 @@
 #include "audio/soundFile.h"
 
 #include <fcntl.h>
+#include <lame/lame.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,9 +35,10 @@ constexpr std::array kFormats = {
     SoundFormat{".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 8000},
 };
 
-// libsndfile picks an MP3 bit rate of 8 to 64 kbit/s at 8 kHz from its
-// compression level (0 = 64); 16 kbit/s is plenty for a keyed tone.
-constexpr double kMp3Compression = (64.0 - 16.0) / (64.0 - 8.0);
+// 16 kbit/s is plenty for a keyed tone. LAME's quality 7 skips analysis
+// that only music needs: a pure tone comes out the same, at half the time.
+constexpr int kMp3Kbps = 16;
+constexpr int kMp3Quality = 7;
 
 constexpr size_t kBlockSamples = 8192;
 
@@ -181,29 +183,40 @@ std::string sndfileReason(SNDFILE* file) {
   return reason + ".";
 }
 
+bool isMp3(const SoundFormat& format) {
+  return (format.sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+}
+
 // An encoder on an open descriptor, closed when it goes; the descriptor
-// stays open.
+// stays open. MP3 goes to LAME itself: through libsndfile LAME keeps its
+// default, slow analysis, which a keyed tone does not need and which made
+// an MP3 take longer than ebook2cw's; the frames are the same.
 class Encoder {
  public:
-  Encoder(int fd, const SoundFormat& format) {
+  Encoder(int fd, const SoundFormat& format) : fd_(fd), mp3_(isMp3(format)) {
+    if (mp3_) {
+      openLame(format.sampleRate);
+      return;
+    }
     SF_INFO info = {};
     info.samplerate = format.sampleRate;
     info.channels = 1;
     info.format = format.sfFormat;
     file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-    if (file_ != nullptr && (format.sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
-      int bitrateMode = SF_BITRATE_MODE_CONSTANT;
-      double compression = kMp3Compression;
-      sf_command(file_, SFC_SET_BITRATE_MODE, &bitrateMode, sizeof bitrateMode);
-      sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression);
-    }
   }
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
   ~Encoder() {
     if (file_ != nullptr) sf_close(file_);
+    if (lame_ != nullptr) lame_close(lame_);
   }
-  SNDFILE* get() const { return file_; }
+  bool ok() const { return file_ != nullptr || lame_ != nullptr; }
+  // Why the last step failed, as a sentence.
+  std::string reason() const {
+    if (!mp3_) return sndfileReason(file_);
+    if (errno_ != 0) return std::string(std::strerror(errno_)) + ".";
+    return lame_ == nullptr ? "the MP3 encoder could not be set up." : "the MP3 encoder failed.";
+  }
   // Renders from the keyer up to sample end (exclusive) and encodes it;
   // false when a write fails or stop is set.
   bool encode(Keyer& keyer, int64_t end, std::span<float> block,
@@ -213,22 +226,75 @@ class Encoder {
           std::min<int64_t>(static_cast<int64_t>(block.size()), end - keyer.position()));
       const size_t count = keyer.render(block.first(room));
       if (count == 0) break;
-      if (sf_write_float(file_, block.data(), static_cast<sf_count_t>(count)) !=
-          static_cast<sf_count_t>(count)) {
-        return false;
-      }
+      if (!write(block.first(count))) return false;
     }
     return !stop.load(std::memory_order_relaxed);
   }
-  // Flushes and closes; the libsndfile error number, 0 on success.
-  int close() {
+  // Flushes and closes; an empty text on success, otherwise the reason.
+  std::string close() {
+    if (mp3_) {
+      const int flushed = lame_encode_flush(lame_, bytes_.data(), static_cast<int>(bytes_.size()));
+      const bool written = flushed >= 0 && writeBytes(static_cast<size_t>(flushed));
+      std::string failure = written ? "" : reason();
+      lame_close(lame_);
+      lame_ = nullptr;
+      return failure;
+    }
     const int closed = sf_close(file_);
     file_ = nullptr;
-    return closed;
+    return closed == 0 ? "" : std::string(sf_error_number(closed));
   }
 
  private:
+  void openLame(int sampleRate) {
+    lame_ = lame_init();
+    if (lame_ == nullptr) return;
+    lame_set_num_channels(lame_, 1);
+    lame_set_mode(lame_, MONO);
+    lame_set_in_samplerate(lame_, sampleRate);
+    lame_set_out_samplerate(lame_, sampleRate);
+    lame_set_VBR(lame_, vbr_off);
+    lame_set_brate(lame_, kMp3Kbps);
+    lame_set_quality(lame_, kMp3Quality);
+    // Frames only, as libsndfile wrote them: no tag frame, no ID3 tag.
+    lame_set_bWriteVbrTag(lame_, 0);
+    lame_set_write_id3tag_automatic(lame_, 0);
+    if (lame_init_params(lame_) < 0) {
+      lame_close(lame_);
+      lame_ = nullptr;
+    }
+  }
+  bool write(std::span<const float> samples) {
+    if (!mp3_) {
+      const auto count = static_cast<sf_count_t>(samples.size());
+      return sf_write_float(file_, samples.data(), count) == count;
+    }
+    // LAME's bound for the bytes that n samples may yield.
+    bytes_.resize(samples.size() * 5 / 4 + 7200);
+    const int made = lame_encode_buffer_ieee_float(lame_, samples.data(), samples.data(),
+                                                   static_cast<int>(samples.size()),
+                                                   bytes_.data(), static_cast<int>(bytes_.size()));
+    return made >= 0 && writeBytes(static_cast<size_t>(made));
+  }
+  bool writeBytes(size_t count) {
+    for (size_t at = 0; at < count;) {
+      const ssize_t n = ::write(fd_, bytes_.data() + at, count - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        errno_ = n < 0 ? errno : ENOSPC;
+        return false;
+      }
+      at += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  int fd_;
+  bool mp3_;
   SNDFILE* file_ = nullptr;
+  lame_global_flags* lame_ = nullptr;
+  std::vector<unsigned char> bytes_ = std::vector<unsigned char>(7200);
+  int errno_ = 0;
 };
 
 // The sample where a second half may start: the first frame boundary past
@@ -313,14 +379,15 @@ bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& form
   if (other.fd < 0) failWrite(fileName, std::string(std::strerror(errno)) + ".");
   Encoder head(fd, format);
   Encoder tail(other.fd, format);
-  if (head.get() == nullptr || tail.get() == nullptr) failWrite(fileName, sndfileReason(nullptr));
+  if (!head.ok()) failWrite(fileName, head.reason());
+  if (!tail.ok()) failWrite(fileName, tail.reason());
   std::vector<float> headBlock(kBlockSamples), tailBlock(kBlockSamples);
   // The first block of each on this thread: the encoder fills tables
   // shared by all its instances as it encodes its first frame.
   constexpr auto kBlock = static_cast<int64_t>(kBlockSamples);
-  if (!head.encode(first, std::min(seam, kBlock), headBlock) ||
-      !tail.encode(second, std::min(total, seam + kBlock), tailBlock)) {
-    failWrite(fileName, sndfileReason(nullptr));
+  if (!head.encode(first, std::min(seam, kBlock), headBlock)) failWrite(fileName, head.reason());
+  if (!tail.encode(second, std::min(total, seam + kBlock), tailBlock)) {
+    failWrite(fileName, tail.reason());
   }
 
   std::atomic<bool> stop{false}, done{false}, failed{false};
@@ -342,7 +409,7 @@ bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& form
   } stopper{stop};  // destroyed before the worker is joined
   while (first.position() < seam) {
     const int64_t end = std::min(seam, first.position() + static_cast<int64_t>(kBlockSamples));
-    if (!head.encode(first, end, headBlock)) failWrite(fileName, sndfileReason(head.get()));
+    if (!head.encode(first, end, headBlock)) failWrite(fileName, head.reason());
     if (progress) progress(first.position() + tailDone, total);
   }
   while (!done) {
@@ -350,9 +417,9 @@ bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& form
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   worker.join();
-  if (failed) failWrite(fileName, sndfileReason(tail.get()));
-  if (const int closed = head.close(); closed != 0) failWrite(fileName, sf_error_number(closed));
-  if (const int closed = tail.close(); closed != 0) failWrite(fileName, sf_error_number(closed));
+  if (failed) failWrite(fileName, tail.reason());
+  if (std::string failure = head.close(); !failure.empty()) failWrite(fileName, failure);
+  if (std::string failure = tail.close(); !failure.empty()) failWrite(fileName, failure);
 
   const off_t kept = seam / kMp3FrameSamples;
   if (!wholeFrames(fd, kept) || !wholeFrames(other.fd, 0)) return false;
@@ -429,19 +496,17 @@ void writeMorseAudio(const std::string& fileName, std::string_view text,
       failWrite(fileName, std::string(std::strerror(errno)) + ".");
     }
     Encoder encoder(temp.fd(), *format);
-    if (encoder.get() == nullptr) failWrite(fileName, sndfileReason(nullptr));
+    if (!encoder.ok()) failWrite(fileName, encoder.reason());
     Keyer keyer(text, morseTiming(settings.wpm, settings.effectiveWpm), settings.frequency,
                 format->sampleRate);
     std::vector<float> block(kBlockSamples);
     while (keyer.position() < keyer.totalSamples()) {
       const int64_t end =
           std::min(keyer.totalSamples(), keyer.position() + static_cast<int64_t>(kBlockSamples));
-      if (!encoder.encode(keyer, end, block)) failWrite(fileName, sndfileReason(encoder.get()));
+      if (!encoder.encode(keyer, end, block)) failWrite(fileName, encoder.reason());
       if (progress) progress(keyer.position(), keyer.totalSamples());
     }
-    if (const int closed = encoder.close(); closed != 0) {
-      failWrite(fileName, sf_error_number(closed));
-    }
+    if (std::string failure = encoder.close(); !failure.empty()) failWrite(fileName, failure);
   }
   if (!temp.commit(fileName)) failWrite(fileName, std::string(std::strerror(errno)) + ".");
 }

@@ -238,21 +238,30 @@ int inChild(const std::string& report, F&& f) {
 
 TEST(SoundFile, FailedWriteLeavesTheOldFile) {
   // A file size limit makes the writes fail part way, as a full disk would.
-  TempDir dir, reportDir;
-  dir.write("lesson.wav", "old bytes");
-  const std::string report = reportDir.file("message");
-  const int status = inChild(report, [&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit = {.rlim_cur = 200000, .rlim_max = RLIM_INFINITY};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    writeMorseAudio(dir.file("lesson.wav"), repeated("PARIS", 50), AudioSettings{});
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(reportDir.read("message"), "\nError: writing the audio file <" +
-                                           dir.file("lesson.wav") + "> failed: File too large.\n");
-  EXPECT_EQ(listing(dir), std::set<std::string>{"lesson.wav"});
-  EXPECT_EQ(dir.read("lesson.wav"), "old bytes");
+  // MP3 is written by its own path, not through libsndfile.
+  struct Row {
+    const char* name;
+    rlim_t limit;
+  };
+  const Row rows[] = {{.name = "lesson.wav", .limit = 200000}, {.name = "lesson.mp3", .limit = 50000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir, reportDir;
+    dir.write(row.name, "old bytes");
+    const std::string report = reportDir.file("message");
+    const int status = inChild(report, [&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {.rlim_cur = row.limit, .rlim_max = RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      writeMorseAudio(dir.file(row.name), repeated("PARIS", 50), AudioSettings{});
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(reportDir.read("message"), "\nError: writing the audio file <" +
+                                             dir.file(row.name) + "> failed: File too large.\n");
+    EXPECT_EQ(listing(dir), std::set<std::string>{row.name});
+    EXPECT_EQ(dir.read(row.name), "old bytes");
+  }
 }
 
 TEST(SoundFile, InterruptedWriteLeavesTheOldFile) {
