@@ -3,8 +3,11 @@
 // the characters it hears with a space for each word gap, then a line feed.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "audio/soundFile.h"
 #include "support/testRun.h"
@@ -34,6 +37,26 @@ std::string multimonReads(const std::string& soundFile) {
                        "multimon-ng -t raw -a MORSE_CW -q - 2>/dev/null");
 }
 
+// sox here reads no MP3: libsndfile decodes it into a WAV first.
+std::string asWav(const std::string& soundFile, const std::string& wavFile) {
+  if (!soundFile.ends_with(".mp3")) return soundFile;
+  SF_INFO in{};
+  SNDFILE* from = sf_open(soundFile.c_str(), SFM_READ, &in);
+  if (from == nullptr) return "";
+  SF_INFO out{};
+  out.samplerate = in.samplerate;
+  out.channels = 1;
+  out.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* to = sf_open(wavFile.c_str(), SFM_WRITE, &out);
+  std::vector<float> block(8192);
+  sf_count_t n = 0;
+  while (to != nullptr && (n = sf_read_float(from, block.data(), 8192)) > 0)
+    sf_write_float(to, block.data(), n);
+  sf_close(from);
+  if (to != nullptr) sf_close(to);
+  return to != nullptr ? wavFile : "";
+}
+
 TEST(Multimon, ReadsBackCodeGroupsAndWords) {
   if (!haveCommand("multimon-ng") || !haveCommand("sox")) {
     GTEST_SKIP() << "multimon-ng or sox is not installed (make deps installs both)";
@@ -58,12 +81,14 @@ TEST(Multimon, ReadsBackCodeGroupsAndWords) {
   };
   TempDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    AudioSettings settings;
-    settings.wpm = c.wpm;
-    settings.effectiveWpm = c.wpm;
-    writeMorseAudio(dir.file("lesson.wav"), c.text, settings);
-    EXPECT_EQ(multimonReads(dir.file("lesson.wav")), c.heard);
+    for (const std::string name : {"lesson.wav", "lesson.mp3"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + name);
+      AudioSettings settings;
+      settings.wpm = c.wpm;
+      settings.effectiveWpm = c.wpm;
+      writeMorseAudio(dir.file(name), c.text, settings);
+      EXPECT_EQ(multimonReads(asWav(dir.file(name), dir.file("decoded.wav"))), c.heard);
+    }
   }
 }
 
