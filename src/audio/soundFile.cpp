@@ -486,7 +486,7 @@ void writeMorseAudio(const std::string& fileName, std::string_view text,
   fchmod(temp.fd(), mode);
 
   const std::optional<int64_t> seam =
-      format->sfFormat == (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)
+      isMp3(*format)
           ? mp3Seam(Keyer(text, morseTiming(settings.wpm, settings.effectiveWpm),
                           settings.frequency, format->sampleRate),
                     format->sampleRate)

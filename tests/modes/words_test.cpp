@@ -25,16 +25,7 @@ const std::string kSorry =
     "restrictive (inLen, inList).\nVerify your input file is sufficiently populated with "
     "matchable text.\n\n";
 
-// A run set up as the driver leaves it for word practice.
-void wordSettings(Settings& s) {
-  s.num = 100;
-  s.lesson = "0:0";
-  s.inList = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  s.inLenMin = 1;
-  s.inLenMax = 5;
-  s.repeatCount = 1;
-  s.cgLenMin = s.cgLenMax = 5;
-}
+using testing::wordSettings;
 
 // The run's exit request and what it printed.
 Outcome runToEnd(TestRun& t, Generator mode) {

@@ -12,16 +12,7 @@ namespace {
 
 using testing::TestRun;
 
-// Settings as the driver leaves them for word practice.
-void wordSettings(Settings& s) {
-  s.num = 100;
-  s.lesson = "0:0";
-  s.inList = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  s.inLenMin = 1;
-  s.inLenMax = 5;
-  s.repeatCount = 1;
-  s.cgLenMin = s.cgLenMax = 5;
-}
+using testing::wordSettings;
 
 std::vector<std::string> fields(const std::string& text) { return splitFields(text); }
 

@@ -22,6 +22,18 @@ struct TestRun {
   Run run;
 };
 
+// Settings as the driver leaves them for word practice: lesson 0:0,
+// words of 1 to 5 capital letters, 100 of them, mixed groups of 5.
+inline void wordSettings(Settings& s) {
+  s.num = 100;
+  s.lesson = "0:0";
+  s.inList = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  s.inLenMin = 1;
+  s.inLenMax = 5;
+  s.repeatCount = 1;
+  s.cgLenMin = s.cgLenMax = 5;
+}
+
 // A mode's practice text on the test run, as the driver calls it.
 inline std::string generate(TestRun& t, Generator mode) {
   return mode(t.run.settings, t.run.lists, t.run.random, t.run.console);
