@@ -77,7 +77,7 @@ std::vector<std::string> practiceWords(const Settings& s, const Lists& lists, Ra
   if (s.ordered) return orderedWords(s, lists, random, console, in, matcher);
 
   DistinctSample sample(static_cast<size_t>(s.num));
-  scanTokens(in, matcher, random.walk.next63(), sample);
+  scanFileTokens(s.inFile, in, matcher, random.walk.next63(), sample);
   const std::vector<std::string> kept = sample.words();
   const std::unordered_set<std::string> words(kept.begin(), kept.end());
   // Runs of growing length have nothing to grow from without words, and

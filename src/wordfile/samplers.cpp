@@ -71,8 +71,25 @@ bool DistinctSample::accept(const Word& word) {
   if (k_ == 0) return true;
   // Most tokens rank above every kept word once the sample is full, and
   // are turned away without a lookup.
-  if (heap_.size() == k_ && word.rank >= heap_.top().first) return true;
+  if (heap_.size() == k_ && word.rank >= barRank_) {
+    if (word.rank > barRank_) return true;
+    // A rank shared with the last kept word: the text decides, as in the
+    // heap's order.
+    const std::string& last = kept_[static_cast<size_t>(heap_.top())].text;
+    if (word.text >= last) return true;
+  }
   return isKept(word) || insert(word);
+}
+
+std::unique_ptr<TokenVisitor> DistinctSample::twin() const {
+  return std::make_unique<DistinctSample>(k_);
+}
+
+void DistinctSample::absorb(TokenVisitor& twin) {
+  auto& other = static_cast<DistinctSample&>(twin);
+  unmatched = unmatched || other.unmatched;
+  for (const auto& [text, slot] : other.slotOf_)
+    accept(Word{text, other.kept_[static_cast<size_t>(slot)].rank});
 }
 
 bool DistinctSample::isKept(const Word& word) const {
@@ -104,7 +121,7 @@ bool DistinctSample::insert(const Word& word) {
   }
   slotOf_[text] = slot;
   kept_[static_cast<size_t>(slot)] = Kept{std::move(text), word.rank};
-  heap_.emplace(word.rank, slot);
+  heap_.push(slot);
   if ((heap_.size() + 1) * 2 > byRank_.size()) {
     // At most half full, so that probes stay short and always end.
     std::vector<RankEntry> old(std::max<size_t>(16, byRank_.size() * 2));
@@ -114,7 +131,7 @@ bool DistinctSample::insert(const Word& word) {
   }
   indexRank(RankEntry{word.rank, headOf(word.text), static_cast<uint32_t>(word.text.size()), slot});
   if (heap_.size() > k_) {
-    const int32_t out = heap_.top().second;
+    const int32_t out = heap_.top();
     heap_.pop();
     Kept& gone = kept_[static_cast<size_t>(out)];
     slotOf_.erase(gone.text);
@@ -122,6 +139,7 @@ bool DistinctSample::insert(const Word& word) {
     gone = Kept{};
     freeSlots_.push_back(out);
   }
+  if (heap_.size() == k_) barRank_ = kept_[static_cast<size_t>(heap_.top())].rank;
   return true;
 }
 
@@ -149,8 +167,15 @@ void DistinctSample::unindexRank(uint64_t rank, int32_t slot) {
 }
 
 std::vector<std::string> DistinctSample::words() const {
+  std::vector<const Kept*> order;
+  order.reserve(slotOf_.size());
+  for (const auto& [text, slot] : slotOf_) order.push_back(&kept_[static_cast<size_t>(slot)]);
+  std::sort(order.begin(), order.end(), [](const Kept* a, const Kept* b) {
+    return a->rank != b->rank ? a->rank < b->rank : a->text < b->text;
+  });
   std::vector<std::string> out;
-  for (const auto& [text, slot] : slotOf_) out.push_back(text);
+  out.reserve(order.size());
+  for (const Kept* kept : order) out.push_back(kept->text);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -48,17 +49,24 @@ class TokenSample : public TokenVisitor {
   double w_ = 1;
 };
 
-// A uniform sample of k distinct accepted tokens: the k of lowest rank.
-// Only the kept words are held, however many distinct words the file has.
+// A uniform sample of k distinct accepted tokens: the k first in the order
+// of rank, then text. Only the kept words are held, however many distinct
+// words the file has. What is kept depends on the words met and not on the
+// order they came in, so parts of a file can be sampled apart and joined.
 class DistinctSample : public TokenVisitor {
  public:
-  explicit DistinctSample(size_t k) : k_(k) {
+  explicit DistinctSample(size_t k) : k_(k), heap_(LaterFirst{&kept_}) {
     wantsRank = true;
     // A word turned away is turned away for good (the bar only falls), and
     // one kept is found kept.
     repeatsChangeNothing = true;
   }
+  DistinctSample(const DistinctSample&) = delete;
+  DistinctSample& operator=(const DistinctSample&) = delete;
   bool accept(const Word& word) override;
+  std::unique_ptr<TokenVisitor> twin() const override;
+  void absorb(TokenVisitor& twin) override;
+  // The kept words in the order of rank, then text.
   std::vector<std::string> words() const;
 
  private:
@@ -66,10 +74,21 @@ class DistinctSample : public TokenVisitor {
     std::string text;
     uint64_t rank = 0;
   };
+  // Heap order of kept slots: the last in the order of rank, then text, on
+  // top.
+  struct LaterFirst {
+    const std::vector<Kept>* kept;
+    bool operator()(int32_t a, int32_t b) const {
+      const Kept& x = (*kept)[static_cast<size_t>(a)];
+      const Kept& y = (*kept)[static_cast<size_t>(b)];
+      return x.rank != y.rank ? x.rank < y.rank : x.text < y.text;
+    }
+  };
   size_t k_;
   std::vector<Kept> kept_;
   std::vector<int32_t> freeSlots_;
-  std::priority_queue<std::pair<uint64_t, int32_t>> heap_;  // highest rank on top
+  std::priority_queue<int32_t, std::vector<int32_t>, LaterFirst> heap_;
+  uint64_t barRank_ = 0;  // the rank on top of the heap once it holds k
   // The kept words by text; its order is the order of words().
   std::unordered_map<std::string, int32_t> slotOf_;
   // The kept words by rank (open addressing, linear probing; a rank may

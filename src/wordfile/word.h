@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,12 @@ class TokenVisitor {
   virtual ~TokenVisitor() = default;
   // An accepted token; returning false stops the reading.
   virtual bool accept(const Word& word) = 0;
+  // A fresh visitor for a later part of the file, read at the same time,
+  // or nullptr when the tokens must come in file order. A visitor with a
+  // twin never stops the reading.
+  virtual std::unique_ptr<TokenVisitor> twin() const { return nullptr; }
+  // Takes in what a twin met, as if it had met those tokens itself.
+  virtual void absorb(TokenVisitor& /*twin*/) {}
   bool unmatched = false;  // some token did not match the pattern
   bool wantsRank = false;  // Word::rank is computed only for a visitor that reads it
   // A token met again would change nothing (a set of distinct words): the

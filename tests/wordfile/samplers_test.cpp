@@ -98,6 +98,35 @@ TEST(DistinctSampleTest, WordsOfEqualRankStayApart) {
             std::set<std::string>(texts.begin(), texts.end()));
 }
 
+TEST(DistinctSampleTest, KeepsTheSameWordsInTheSameOrderWhateverTheirOrderOfComing) {
+  // A file read in two parts hands its words over in another order; the
+  // sample, its order and the twin it absorbs must not show it. Equal ranks
+  // at the sample's edge are decided by the text.
+  std::vector<Word> words;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 40; ++i) texts.push_back("W" + std::to_string(i));
+  for (size_t i = 0; i < texts.size(); ++i)
+    words.push_back(Word{texts[i], i % 4 == 0 ? 7 : hashBytes(texts[i], 9)});
+  DistinctSample inOrder(6);
+  for (const Word& w : words) inOrder.accept(w);
+  const auto expected = inOrder.words();
+  ASSERT_EQ(expected.size(), 6u);
+  Rng rng(4);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Word> shuffled = words;
+    for (size_t i = shuffled.size(); i > 1; --i)
+      std::swap(shuffled[i - 1], shuffled[static_cast<size_t>(rng.rand(static_cast<int64_t>(i)))]);
+    DistinctSample first(6);
+    const auto twin = first.twin();
+    ASSERT_NE(twin, nullptr);
+    const size_t cut = static_cast<size_t>(rng.rand(static_cast<int64_t>(shuffled.size())));
+    for (size_t i = 0; i < shuffled.size(); ++i) (i < cut ? first : *twin).accept(shuffled[i]);
+    first.absorb(*twin);
+    EXPECT_EQ(first.words(), expected);
+  }
+}
+
 TEST(WordHashTest, PaddedHashEqualsTheByteHash) {
   // The in-line hash reads past the text; the bytes there must not count.
   std::string buffer(80, '\xA5');
