@@ -214,8 +214,10 @@ class Encoder {
   bool ok() const { return file_ != nullptr || lame_ != nullptr; }
   // Why the last step failed, as a sentence.
   std::string reason() const {
-    if (!mp3_) return sndfileReason(file_);
+    // libsndfile's Ogg writer reports a failed write as an internal error;
+    // the system's own reason (a full disk, say) is the one to show.
     if (errno_ != 0) return std::string(std::strerror(errno_)) + ".";
+    if (!mp3_) return sndfileReason(file_);
     return lame_ == nullptr ? "the MP3 encoder could not be set up." : "the MP3 encoder failed.";
   }
   // Renders from the keyer up to sample end (exclusive) and encodes it;
@@ -241,9 +243,12 @@ class Encoder {
       lame_ = nullptr;
       return failure;
     }
+    errno = 0;
     const int closed = sf_close(file_);
+    const int error = errno;
     file_ = nullptr;
-    return closed == 0 ? "" : std::string(sf_error_number(closed));
+    if (closed == 0) return "";
+    return error != 0 ? std::string(std::strerror(error)) + "." : std::string(sf_error_number(closed));
   }
 
  private:
@@ -268,7 +273,10 @@ class Encoder {
   bool write(std::span<const float> samples) {
     if (!mp3_) {
       const auto count = static_cast<sf_count_t>(samples.size());
-      return sf_write_float(file_, samples.data(), count) == count;
+      errno = 0;
+      if (sf_write_float(file_, samples.data(), count) == count) return true;
+      errno_ = errno;
+      return false;
     }
     // LAME's bound for the bytes that n samples may yield.
     bytes_.resize(samples.size() * 5 / 4 + 7200);

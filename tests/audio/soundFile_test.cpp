@@ -264,7 +264,12 @@ TEST(SoundFile, FailedWriteLeavesTheOldFile) {
     const char* name;
     rlim_t limit;
   };
-  const Row rows[] = {{.name = "lesson.wav", .limit = 200000}, {.name = "lesson.mp3", .limit = 50000}};
+  // The Ogg writer once reported its failed write as "Unspecified internal error".
+  const Row rows[] = {{.name = "lesson.wav", .limit = 200000},
+                      {.name = "lesson.flac", .limit = 20000},
+                      {.name = "lesson.ogg", .limit = 5000},
+                      {.name = "lesson.opus", .limit = 5000},
+                      {.name = "lesson.mp3", .limit = 50000}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir, reportDir;
