@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -213,8 +214,10 @@ class Encoder {
   bool ok() const { return file_ != nullptr || lame_ != nullptr; }
   // Why the last step failed, as a sentence.
   std::string reason() const {
-    if (!mp3_) return sndfileReason(file_);
+    // libsndfile's Ogg writer reports a failed write as an internal error;
+    // the system's own reason (a full disk, say) is the one to show.
     if (errno_ != 0) return std::string(std::strerror(errno_)) + ".";
+    if (!mp3_) return sndfileReason(file_);
     return lame_ == nullptr ? "the MP3 encoder could not be set up." : "the MP3 encoder failed.";
   }
   // Renders from the keyer up to sample end (exclusive) and encodes it;
@@ -240,9 +243,12 @@ class Encoder {
       lame_ = nullptr;
       return failure;
     }
+    errno = 0;
     const int closed = sf_close(file_);
+    const int error = errno;
     file_ = nullptr;
-    return closed == 0 ? "" : std::string(sf_error_number(closed));
+    if (closed == 0) return "";
+    return error != 0 ? std::string(std::strerror(error)) + "." : std::string(sf_error_number(closed));
   }
 
  private:
@@ -267,7 +273,10 @@ class Encoder {
   bool write(std::span<const float> samples) {
     if (!mp3_) {
       const auto count = static_cast<sf_count_t>(samples.size());
-      return sf_write_float(file_, samples.data(), count) == count;
+      errno = 0;
+      if (sf_write_float(file_, samples.data(), count) == count) return true;
+      errno_ = errno;
+      return false;
     }
     // LAME's bound for the bytes that n samples may yield.
     bytes_.resize(samples.size() * 5 / 4 + 7200);
@@ -296,6 +305,77 @@ class Encoder {
   std::vector<unsigned char> bytes_ = std::vector<unsigned char>(7200);
   int errno_ = 0;
 };
+
+bool isOgg(const SoundFormat& format) {
+  return (format.sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+}
+
+// Ogg's page checksum: CRC-32 with polynomial 0x04C11DB7, shifted left,
+// starting from zero, no final inversion.
+uint32_t oggChecksum(std::span<const unsigned char> bytes) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000U) != 0 ? (r << 1) ^ 0x04C11DB7U : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (const unsigned char b : bytes) crc = (crc << 8) ^ table[((crc >> 24) ^ b) & 0xFF];
+  return crc;
+}
+
+// libsndfile numbers an Ogg stream from the clock, so the same text made
+// twice would differ in every page header. The stream gets a number made
+// from the text and settings instead, and each page its checksum again.
+uint32_t oggSerial(std::string_view text, const AudioSettings& settings) {
+  uint32_t hash = 2166136261U;  // FNV-1a
+  const auto mix = [&](std::string_view bytes) {
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+  };
+  mix(text);
+  for (const double value : {settings.wpm, settings.effectiveWpm, settings.frequency}) {
+    mix(std::to_string(value));
+  }
+  return hash;
+}
+
+// Sets the stream number of every page of the Ogg file open on fd; false
+// with errno set when the file cannot be read or written back.
+bool renumberOggPages(int fd, uint32_t serial) {
+  constexpr size_t kHeader = 27;  // up to the segment count
+  std::vector<unsigned char> page(kHeader + 255 + 255 * 255);
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd, page.data(), kHeader + 255, at);
+    if (got == 0) return true;
+    if (got < 0) return false;
+    if (static_cast<size_t>(got) < kHeader || std::memcmp(page.data(), "OggS", 4) != 0) {
+      errno = EILSEQ;
+      return false;
+    }
+    const size_t segments = page[26];
+    if (static_cast<size_t>(got) < kHeader + segments) {
+      errno = EILSEQ;
+      return false;
+    }
+    size_t size = kHeader + segments;
+    for (size_t i = 0; i < segments; ++i) size += page[kHeader + i];
+    if (pread(fd, page.data(), size, at) != static_cast<ssize_t>(size)) {
+      if (errno == 0) errno = EILSEQ;
+      return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+      page[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+      page[22 + i] = 0;
+    }
+    const uint32_t crc = oggChecksum(std::span(page).first(size));
+    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    if (pwrite(fd, page.data(), kHeader, at) != static_cast<ssize_t>(kHeader)) return false;
+    at += static_cast<off_t>(size);
+  }
+}
 
 // The sample where a second half may start: the first frame boundary past
 // the middle with silence over the lead-in and the margin before it, or
@@ -507,6 +587,12 @@ void writeMorseAudio(const std::string& fileName, std::string_view text,
       if (progress) progress(keyer.position(), keyer.totalSamples());
     }
     if (std::string failure = encoder.close(); !failure.empty()) failWrite(fileName, failure);
+    if (isOgg(*format)) {
+      errno = 0;
+      if (!renumberOggPages(temp.fd(), oggSerial(text, settings))) {
+        failWrite(fileName, std::string(std::strerror(errno)) + ".");
+      }
+    }
   }
   if (!temp.commit(fileName)) failWrite(fileName, std::string(std::strerror(errno)) + ".");
 }

@@ -115,9 +115,14 @@ std::string renderText(std::string_view text, bool zeroOnly) {
 int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::string_view text) {
   std::string laid = layoutText(s, text);
   const TutorProfile* tutor = s.tutor.empty() ? nullptr : findTutor(s.tutor);
-  // A tutor keys what it reads, so it gets the written prosigns even in
-  // sending practice.
-  if (s.send.empty() || tutor != nullptr) laid = renderText(laid, false);
+  // Sending practice has its prosigns written out already, and its
+  // punctuation ("(", "[") is the character itself, never a prosign code;
+  // a tutor gets its zero as the other modes write it.
+  if (s.send.empty()) {
+    laid = renderText(laid, false);
+  } else if (tutor != nullptr) {
+    laid = renderText(laid, true);
+  }
   if (tutor != nullptr) {
     if (const std::vector<std::string> chars = unkeyable(*tutor, laid); !chars.empty())
       fail(console, kExitFormat, unkeyableMessage(*tutor, chars));

@@ -72,6 +72,10 @@ constexpr std::string_view kSpark[] = {"▁", "▂", "▃", "▄", "▅", "▆",
                        "with -progressFile.\n");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+      // A reader (-progress, -favorWeak) had nothing to record.
+      if (db != nullptr && sqlite3_db_readonly(db, "main") == 1) {
+        throw ScoreError("\nError: " + file + " is locked by another run. Try again in a moment.\n");
+      }
       throw ScoreError("\nError: " + file +
                        " is locked by another run; nothing was recorded. Try again in a "
                        "moment.\n");

@@ -122,7 +122,7 @@ void recordPracticeRun(const Run& run, std::string_view text) {
   addSpeedsAndSeed(run, practice);
   try {
     const ProgressPlace place = progressPlace(run);
-    recordPracticeText(place.path, place.isDefault, text, practice);
+    recordPracticeText(place.path, place.isDefault, text, practice, s.send.empty());
   } catch (const ScoreError&) {
     // The practice text is what the learner asked for; a progress file
     // that cannot take its record does not spoil it.

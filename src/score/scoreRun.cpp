@@ -91,8 +91,8 @@ std::vector<std::pair<char32_t, int>> weakRepeats(const std::string& path,
 }
 
 void recordPracticeText(const std::string& path, bool createFolder, std::string_view text,
-                        PracticeRecord practice) {
-  const std::u32string symbols = toSymbols(text, "practice text");
+                        PracticeRecord practice, bool prosignCodes) {
+  const std::u32string symbols = toSymbols(text, "practice text", prosignCodes);
   if (symbols.empty()) return;
   practice.hash = symbolHash(symbols);
   ProgressStore::openForWriting(path, createFolder).recordPractice(practice);

@@ -56,8 +56,10 @@ std::vector<std::pair<char32_t, int>> weakRepeats(const std::string& path,
                                                   std::u32string_view lessonChars);
 
 // Records what made a practice text (its hash is taken here), so that a
-// later score of it knows the lesson, speeds and seed.
+// later score of it knows the lesson, speeds and seed. prosignCodes: the
+// text holds prosigns as their code characters, as generators make it
+// (sending practice writes them out and keeps punctuation as it is).
 void recordPracticeText(const std::string& path, bool createFolder, std::string_view text,
-                        PracticeRecord practice);
+                        PracticeRecord practice, bool prosignCodes = true);
 
 }  // namespace kc

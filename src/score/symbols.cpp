@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include "output/tutor.h"
 #include "prosigns/prosign.h"
 #include "prosigns/prosignCodes.h"
 #include "score/scoreError.h"
@@ -17,6 +18,12 @@ namespace {
 // always the letter: Morse sends O (---) and zero (-----) differently, so
 // an O copied for a zero (or the other way round) is a real copying error.
 constexpr char32_t kZeroForms[] = {U'0', U'\u00D8', U'\u00F8', U'\u2205', U'\u2300'};
+
+// Inside the program a prosign is a punctuation character ("(" is AS, "$"
+// is VE, "[" is SK). The same punctuation written in a key or a copy is
+// that character, not a prosign, so it gets a symbol of its own here, in a
+// private-use block that nobody types.
+constexpr char32_t kLiteralBase = 0x10FF00;
 
 bool isAsciiLetter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
 bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -86,6 +93,29 @@ char32_t prosignAt(const std::u32string& chars, size_t i, size_t& length) {
   return 0;
 }
 
+// The prosign or accented letter unixcw's cw sends for a combination
+// "[BT]" or "[AA]" at chars[i] (as this program writes them for cw), and
+// its length; 0 when none starts there.
+char32_t combinationAt(const std::u32string& chars, size_t i, size_t& length) {
+  const size_t close = chars.find(U']', i + 1);
+  if (close == std::u32string::npos || close - i < 3 || close - i > 4) return 0;
+  std::string letters;
+  for (size_t k = i + 1; k < close; ++k) {
+    if (!isAsciiLetter(chars[k])) return 0;
+    letters.push_back(static_cast<char>(upperChar(chars[k])));
+  }
+  length = close - i + 1;
+  if (const TutorProfile* cw = findTutor("cw")) {
+    for (const Spelling& spelled : cw->spelled) {
+      if (spelled.written == "[" + letters + "]") return spelled.letter;
+    }
+  }
+  const std::string angle = "<" + letters + ">";
+  if (!ckProsign(angle)) return 0;
+  const std::string code = prosignToCode(angle);
+  return code.size() == 1 ? static_cast<unsigned char>(code[0]) : 0;
+}
+
 }  // namespace
 
 bool isZeroForm(char32_t c) {
@@ -95,7 +125,7 @@ bool isZeroForm(char32_t c) {
   return false;
 }
 
-std::u32string toSymbols(std::string_view text, std::string_view what) {
+std::u32string toSymbols(std::string_view text, std::string_view what, bool prosignCodes) {
   checkText(text, what);
   const std::u32string chars = decodeUtf8(text);
   std::u32string out;
@@ -122,9 +152,9 @@ std::u32string toSymbols(std::string_view text, std::string_view what) {
       gap = true;
       continue;
     }
-    if (c == U'<' || c == U'^') {
+    if (c == U'<' || c == U'^' || c == U'[') {
       size_t length = 0;
-      const char32_t code = prosignAt(chars, i, length);
+      const char32_t code = c == U'[' ? combinationAt(chars, i, length) : prosignAt(chars, i, length);
       if (code != 0) {
         emit(code);
         i += length;
@@ -138,6 +168,8 @@ std::u32string toSymbols(std::string_view text, std::string_view what) {
       emit(U'{');
     } else if (c == U'+') {
       emit(U')');
+    } else if (isProsignCode(c)) {
+      emit(prosignCodes ? c : kLiteralBase + c);
     } else {
       emit(upperChar(c));
     }
@@ -147,6 +179,9 @@ std::u32string toSymbols(std::string_view text, std::string_view what) {
 
 std::string symbolText(char32_t symbol, bool plainZero) {
   if (symbol == U'0') return plainZero ? "0" : "Ø";
+  if (symbol >= kLiteralBase && symbol < kLiteralBase + 0x80) {
+    return std::string(1, static_cast<char>(symbol - kLiteralBase));
+  }
   if (isProsignCode(symbol)) return codeToProsign(std::string(1, static_cast<char>(symbol)));
   std::string out;
   appendUtf8(out, symbol);

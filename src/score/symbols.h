@@ -18,8 +18,10 @@ inline constexpr char32_t kGap = U' ';
 // every form of zero is the digit "0"; pause commands such as "|S250" and
 // runs of white space are one gap; no gap at either end. `what` names the
 // text in messages ("copy copy.txt"). Throws ScoreError when the text holds
-// a NUL byte or control characters (binary) or is not valid UTF-8.
-std::u32string toSymbols(std::string_view text, std::string_view what);
+// a NUL byte or control characters (binary) or is not valid UTF-8. With
+// prosignCodes the text is the program's own, whose prosign code characters
+// ("{" for BT) are prosigns; otherwise such punctuation is the character.
+std::u32string toSymbols(std::string_view text, std::string_view what, bool prosignCodes = false);
 
 // True for the forms a learner may write for the digit zero.
 bool isZeroForm(char32_t c);

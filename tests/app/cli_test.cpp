@@ -580,6 +580,33 @@ TEST(Cli, ScoringAndProgress) {
                    std::string::npos)
              << o.out;
        }},
+      // Parentheses and brackets of sending practice were taken for prosigns,
+      // and a key written for cw for [, B, T and ]: neither key was found.
+      {"sending practice with punctuation is found as a key",
+       {"-send=79", "-num=4", "-seed=5", "-outFile=key.txt", "-progressFile=p.db"}, 0,
+       "\nWriting file: key.txt\n", {}, "",
+       [](const Outcome&, const TempDir& d) {
+         d.write("copy.txt", d.read("key.txt"));
+         const Outcome o = runBinary({"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"},
+                                     d.path());
+         EXPECT_EQ(o.code, 0);
+         EXPECT_NE(o.out.find("\nKey key.txt: seed 5, written "), std::string::npos) << o.out;
+         EXPECT_NE(o.out.find("(100.0 %)"), std::string::npos) << o.out;
+       }},
+      {"a key written for cw is found and scored",
+       {"-codeGroups", "-lesson=3", "-num=6", "-seed=5", "-tutor=cw", "-outFile=key.txt",
+        "-progressFile=p.db"},
+       0, "\nWriting file: key.txt\n", {{"lessonChars.txt", "K=Ø"}}, "",
+       [](const Outcome&, const TempDir& d) {
+         EXPECT_NE(d.read("key.txt").find("[BT]"), std::string::npos) << d.read("key.txt");
+         d.write("copy.txt", runBinary({"-codeGroups", "-lesson=3", "-num=6", "-seed=5", "-noLog"},
+                                       d.path()).out);
+         const Outcome o = runBinary({"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"},
+                                     d.path());
+         EXPECT_EQ(o.code, 0);
+         EXPECT_EQ(o.out.substr(0, o.out.find(',')), "Key key.txt: lesson 3") << o.out;
+         EXPECT_NE(o.out.find("Right: 30 of 30 characters sent (100.0 %)"), std::string::npos) << o.out;
+       }},
   };
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);

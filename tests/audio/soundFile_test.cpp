@@ -153,6 +153,27 @@ TEST(SoundFile, LongMp3EncodedInHalvesKeepsEverySample) {
   }
 }
 
+// A repeated run must be able to give the same file: Ogg streams were
+// numbered from the clock, so two .ogg or .opus files of one text differed.
+TEST(SoundFile, SameTextGivesTheSameBytesInEachFormat) {
+  AudioSettings settings;
+  settings.wpm = 30;
+  for (const char* name : {"x.wav", "x.flac", "x.ogg", "x.opus", "x.mp3"}) {
+    SCOPED_TRACE(name);
+    TempDir first, second;
+    writeMorseAudio(first.file(name), kText, settings);
+    writeMorseAudio(second.file(name), kText, settings);
+    const std::string bytes = first.read(name);
+    EXPECT_GT(bytes.size(), 100u);
+    EXPECT_EQ(bytes, second.read(name));
+  }
+  // Another text is another stream.
+  TempDir first, second;
+  writeMorseAudio(first.file("x.ogg"), kText, settings);
+  writeMorseAudio(second.file("x.ogg"), "CQ CQ DE W1AW K", settings);
+  EXPECT_NE(first.read("x.ogg").substr(14, 4), second.read("x.ogg").substr(14, 4));
+}
+
 TEST(SoundFile, RefusalsLeaveTheFolderAsItWas) {
   struct Case {
     const char* name;
@@ -243,7 +264,12 @@ TEST(SoundFile, FailedWriteLeavesTheOldFile) {
     const char* name;
     rlim_t limit;
   };
-  const Row rows[] = {{.name = "lesson.wav", .limit = 200000}, {.name = "lesson.mp3", .limit = 50000}};
+  // The Ogg writer once reported its failed write as "Unspecified internal error".
+  const Row rows[] = {{.name = "lesson.wav", .limit = 200000},
+                      {.name = "lesson.flac", .limit = 20000},
+                      {.name = "lesson.ogg", .limit = 5000},
+                      {.name = "lesson.opus", .limit = 5000},
+                      {.name = "lesson.mp3", .limit = 50000}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir, reportDir;

@@ -77,6 +77,26 @@ TEST(PrintStrBuf, SendKeepsCodesInTheFileButNotOnScreen) {
   EXPECT_EQ(dir.read("out"), "{0");
 }
 
+// Sending practice for a tutor once turned "(" into <AS> and "[" into <SK>.
+TEST(PrintStrBuf, SendPunctuationStaysItselfForATutor) {
+  const struct {
+    const char* tutor;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"plain", "([ ]) <AS>0", "([ ]) <AS>0\n"},
+      {"morse", "() <BT>0 ^AR", "() =0 +\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tutor);
+    TestRun t;
+    t.run.settings.send = "9";
+    t.run.settings.tutor = c.tutor;
+    EXPECT_EQ(printStrBuf(t.run.settings, t.run.console, nullptr, c.text), 0);
+    EXPECT_EQ(t.out.str(), c.expected);
+  }
+}
+
 TEST(PrintStrBuf, EmptyTextForAFileIsReported) {
   TempDir dir;
   TestRun t;

@@ -223,6 +223,12 @@ TEST(ProgressStore, LockedByAnotherRun) {
             }),
             "\nError: the progress file " + path +
                 " is locked by another run; nothing was recorded. Try again in a moment.\n");
+  // Reading the history records nothing, and the message must not say it lost a record.
+  EXPECT_EQ(failureOf([&] {
+              auto store = ProgressStore::openForReading(path, {.busyTimeoutMs = 50});
+              if (store) store->sessions("");
+            }),
+            "\nError: the progress file " + path + " is locked by another run. Try again in a moment.\n");
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_EQ(ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KM")),

@@ -53,6 +53,18 @@ TEST(ScoreCopy, CountsEveryKindOfSlip) {
        .slips = {"an extra X was copied once", "R and E were swapped once"}},
       {.name = "zero and O", .key = "ØØ 0", .copy = "OØ Ø", .sent = 3, .right = 2, .extra = 0,
        .tallies = {"Ø 3/2 O1 m0 w0"}, .slips = {"Ø was copied as O once"}},
+      // A parenthesis copied for AR counted as right, and the report named "(" as <AS>.
+      {.name = "punctuation is not a prosign", .key = "(5) $ <AR>", .copy = "+5) $ )",
+       .sent = 5, .right = 3, .extra = 0,
+       .tallies = {"<AR> 1/0 )1 m0 w0", "( 1/0 <AR>1 m0 w0", "5 1/1 m0 w0", "$ 1/1 m0 w0",
+                   ") 1/1 m0 w0"},
+       .slips = {"<AR> was copied as ) once", "( was copied as <AR> once"}},
+      // A key written for cw scored <BT> as the four characters [, B, T and ].
+      {.name = "a key written for cw", .key = "AB [BT] [AA]R0", .copy = "AB <BT> ÄRØ", .sent = 6,
+       .right = 6, .extra = 0,
+       .tallies = {"Ø 1/1 m0 w0", "A 1/1 m0 w0", "B 1/1 m0 w0", "R 1/1 m0 w0", "<BT> 1/1 m0 w0",
+                   "Ä 1/1 m0 w0"},
+       .slips = {}},
       {.name = "empty copy", .key = "AB A", .copy = "", .sent = 3, .right = 0, .extra = 0,
        .tallies = {"A 2/0 m2 w0", "B 1/0 m1 w0"}, .slips = {"A was missed twice", "B was missed once"}},
   };

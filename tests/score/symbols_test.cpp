@@ -30,6 +30,11 @@ TEST(ToSymbols, WhatALearnerWritesDown) {
       {.name = "not a prosign", .text = "<KN> ^Q", .symbols = "<KN> ^Q"},
       {.name = "zero forms", .text = "0 Ø ø ∅ ⌀ O o", .symbols = "0 0 0 0 0 O O"},
       {.name = "pause commands", .text = "ABC |S250 DEF|S250GH |s1000", .symbols = "ABC DEF GH"},
+      {.name = "cw combinations", .text = "[BT] [ar]X [AA] [KN] [SK",
+       .symbols = "{ )X Ä \U0010FF5BKN\U0010FF5D \U0010FF5BSK"},
+      {.name = "punctuation that is a prosign inside", .text = "(A) $5 & #%!{}",
+       .symbols = "\U0010FF28A\U0010FF29 \U0010FF245 \U0010FF26 "
+                  "\U0010FF23\U0010FF25\U0010FF21\U0010FF7B\U0010FF7D"},
       {.name = "only layout", .text = " \n\t ", .symbols = ""},
       {.name = "byte order mark", .text = "\xEF\xBB\xBF" "ab", .symbols = "AB"},
       {.name = "non-ASCII letters", .text = "äé", .symbols = "ÄÉ"},
@@ -59,6 +64,13 @@ TEST(SymbolText, WrittenFormsAndBack) {
   for (char32_t c : std::u32string(U"K{&0Ä?")) {
     SCOPED_TRACE(static_cast<int>(c));
     EXPECT_EQ(symbolFromText(symbolText(c, true)), c);
+  }
+  // Written punctuation is shown as itself, not as the prosign it stands for inside.
+  for (const std::string p : {"(", ")", "$", "&", "[", "]", "#", "%", "!", "{", "}"}) {
+    SCOPED_TRACE(p);
+    const char32_t symbol = symbolFromText(p);
+    EXPECT_EQ(symbolText(symbol), p);
+    EXPECT_EQ(symbolWidth(symbol), 1u);
   }
 }
 
