@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <lame/lame.h>
+#include <ogg/ogg.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
-#include <span>
 #include <thread>
 #include <vector>
 
@@ -310,23 +310,6 @@ bool isOgg(const SoundFormat& format) {
   return (format.sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
 }
 
-// Ogg's page checksum: CRC-32 with polynomial 0x04C11DB7, shifted left,
-// starting from zero, no final inversion.
-uint32_t oggChecksum(std::span<const unsigned char> bytes) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t r = i << 24;
-      for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000U) != 0 ? (r << 1) ^ 0x04C11DB7U : r << 1;
-      t[i] = r;
-    }
-    return t;
-  }();
-  uint32_t crc = 0;
-  for (const unsigned char b : bytes) crc = (crc << 8) ^ table[((crc >> 24) ^ b) & 0xFF];
-  return crc;
-}
-
 // libsndfile numbers an Ogg stream from the clock, so the same text made
 // twice would differ in every page header. The stream gets a number made
 // from the text and settings instead, and each page its checksum again.
@@ -366,12 +349,10 @@ bool renumberOggPages(int fd, uint32_t serial) {
       if (errno == 0) errno = EILSEQ;
       return false;
     }
-    for (int i = 0; i < 4; ++i) {
-      page[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
-      page[22 + i] = 0;
-    }
-    const uint32_t crc = oggChecksum(std::span(page).first(size));
-    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    for (int i = 0; i < 4; ++i) page[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+    ogg_page header{page.data(), static_cast<long>(kHeader + segments),
+                    page.data() + kHeader + segments, static_cast<long>(size - kHeader - segments)};
+    ogg_page_checksum_set(&header);
     if (pwrite(fd, page.data(), kHeader, at) != static_cast<ssize_t>(kHeader)) return false;
     at += static_cast<off_t>(size);
   }
