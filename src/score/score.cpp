@@ -70,12 +70,8 @@ void trimRight(std::string& s) {
 // Writes the columns as blocks of key, copy and (plain) mark rows, broken
 // between items so that a group is never split unless it is wider than a row.
 void writeRows(const std::vector<Column>& columns, const ReportStyle& style, std::string& out) {
-  std::vector<Cell> cells;
-  cells.reserve(columns.size());
-  for (const Column& c : columns) cells.push_back(cellOf(c));
-  // A copy that leaves out a whole item shows a blank where its gap was: an
-  // underscore there would join the blanks of the lost item to its
-  // neighbour, as if the learner had run two items together.
+  // Cells are made a row at a time: a copy far longer than its key would
+  // otherwise hold a hundred bytes of cell for every character.
   auto isGap = [&](size_t i) {
     const Mark m = columns[i].mark;
     return m == Mark::gap || m == Mark::gapMissing || m == Mark::gapExtra;
@@ -85,31 +81,65 @@ void writeRows(const std::vector<Column>& columns, const ReportStyle& style, std
       if (columns[j].mark != Mark::missing) return false;
     return from < to;
   };
+  // A copy that leaves out a whole item shows a blank where its gap was: an
+  // underscore there would join the blanks of the lost item to its
+  // neighbour, as if the learner had run two items together.
+  std::vector<bool> blankCopy(columns.size());
   for (size_t i = 0, itemStart = 0; i < columns.size(); ++i) {
     if (!isGap(i)) continue;
     size_t nextGap = i + 1;
     while (nextGap < columns.size() && !isGap(nextGap)) ++nextGap;
     if (columns[i].mark == Mark::gapMissing &&
         (allMissing(itemStart, i) || allMissing(i + 1, nextGap)))
-      cells[i].copy = " ";
+      blankCopy[i] = true;
     itemStart = i + 1;
   }
+  auto cellAt = [&](size_t i) {
+    Cell cell = cellOf(columns[i]);
+    if (blankCopy[i]) cell.copy = " ";
+    return cell;
+  };
   const size_t width = static_cast<size_t>(std::max(style.width, 20)) - 6;
+  std::vector<Cell> cells;
   size_t at = 0;
-  while (at < cells.size()) {
+  while (at < columns.size()) {
     // Take whole items (with the gap after each) while they fit.
+    cells.clear();
     size_t end = at, used = 0;
-    while (end < cells.size()) {
+    bool full = false;
+    while (end < columns.size() && !full) {
+      const size_t kept = cells.size();
       size_t next = end, w = 0;
-      while (next < cells.size() && columns[next].mark != Mark::gap) w += cells[next++].width();
-      if (next < cells.size()) w += cells[next++].width();
-      if (used > 0 && used + w > width) break;
+      bool last = false;
+      while (next < columns.size() && !last) {
+        last = columns[next].mark == Mark::gap;
+        cells.push_back(cellAt(next++));
+        w += cells.back().width();
+        if (used + w <= width) continue;
+        if (used > 0) {
+          cells.resize(kept);
+          full = true;
+          break;
+        }
+        // An item wider than a whole row (a copy far longer than its key
+        // has no gap in both to break at): cut at its last gap on either
+        // side that fits, else where the row is full.
+        size_t take = cells.size() - 1;
+        for (size_t q = 0; q + 1 < cells.size(); ++q)
+          if (isGap(at + q)) take = q + 1;
+        if (take == 0) take = 1;
+        cells.resize(take);
+        next = at + take;
+        full = true;
+        break;
+      }
+      if (full && cells.size() == kept) break;
       end = next, used += w;
     }
     std::string key = "key   ", copy = "copy  ", marks = "      ";
     bool marked = false;
     for (size_t i = at; i < end; ++i) {
-      const Cell& c = cells[i];
+      const Cell& c = cells[i - at];
       const bool off = c.mark != ' ';
       const bool boldKey = style.colour && off && columns[i].key != 0 && columns[i].key != kGap;
       if (boldKey) key += kBold;

@@ -218,5 +218,47 @@ TEST(FormatReport, ColoursOnATerminalAndRowsBrokenBetweenItems) {
             "copy  KLMNO\x1b[33mP\x1b[0m\n\n");
 }
 
+TEST(FormatReport, AnItemWiderThanARowIsCutAtAGapOfEitherSide) {
+  // A copy far longer than its key had no gap of both sides to break at,
+  // and came out as one line as long as the copy, its cells all held at once.
+  struct Row {
+    const char* name;
+    std::string key;
+    std::string copy;
+    const char* firstRows;
+  };
+  std::string longCopy;
+  for (int i = 0; i < 400; ++i) longCopy += "QZQZQ ";
+  const Row rows[] = {
+      {.name = "extra groups after a short key",
+       .key = "AB",
+       .copy = "AB " + longCopy,
+       .firstRows = "key   AB _____\n"
+                    "copy  AB QZQZQ\n"
+                    "        +++++++\n"},
+      {.name = "one group with no gap at all",
+       .key = "A",
+       .copy = std::string(50, 'Q'),
+       .firstRows = "key   A_____________\n"
+                    "copy  QQQQQQQQQQQQQQ\n"
+                    "      x+++++++++++++\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string report = formatReport(scored(row.key, row.copy), {}, {.width = 20});
+    const size_t start = report.find("key ");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(report.substr(start, report.find("\n\n", start) + 1 - start), row.firstRows);
+    std::istringstream lines(report.substr(start, report.find("Right:") - start));
+    std::string line;
+    size_t count = 0;
+    while (std::getline(lines, line)) {
+      ++count;
+      EXPECT_LE(line.size(), 20u) << line;
+    }
+    EXPECT_GT(count, 6u);
+  }
+}
+
 }  // namespace
 }  // namespace kc
