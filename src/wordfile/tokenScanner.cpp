@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/utf8.h"
 #include "wordfile/normalizer.h"
 #include "wordfile/cleanup.h"
 
@@ -115,6 +116,19 @@ class Scanner {
         entry = static_cast<uint16_t>((entry & 0xFF) | (gone ? kGone << 8 : kMark << 8));
       }
     }
+    for (size_t i = 0; i < 64; ++i) {
+      const char raw[2] = {'\xC3', static_cast<char>(0x80 + i)};
+      int tokens = 0;
+      Latin& entry = latin_[i];
+      whole_.run(std::string_view(raw, 2), [&](std::string_view token, bool tooLong) {
+        ++tokens;
+        if (tooLong || token.size() != 2 || countChars(token) != 1) return;
+        entry.bytes[0] = token[0];
+        entry.bytes[1] = token[1];
+        entry.simple = true;
+      });
+      if (tokens != 1) entry.simple = false;
+    }
     const auto& table = cleanupTable();
     for (size_t i = 0; i < table.size(); ++i) {
       const auto first = static_cast<unsigned char>(table[i].first[0]);
@@ -182,7 +196,39 @@ class Scanner {
       return handOnPlain(token, matcher_.classifyAscii(token, (flags & kOutOfClass) == 0));
     }
     if ((flags & kWide) == 0) return markedToken(raw);
+    if ((flags & (kMark | kGone)) == 0) {
+      bool go = true;
+      if (latinToken(raw, go)) return go;
+    }
     return slowToken(raw);
+  }
+
+  // A raw token of ASCII bytes without marks and of characters U+00C0 to
+  // U+00FF (the accented letters of most languages written in Latin
+  // letters), each upper-cased by a table that the normaliser made of it:
+  // no clean-up key can begin or end in such a token, so it needs no more.
+  // False when the token holds anything else.
+  bool latinToken(std::string_view raw, bool& go) {
+    char* out = plain_;
+    size_t chars = 0;
+    const size_t n = raw.size();
+    for (size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(raw[i]);
+      if (b < 0x80) {
+        *out++ = static_cast<char>(byteTable_[b]);
+      } else {
+        if (b != 0xC3 || i + 1 >= n) return false;
+        const auto c = static_cast<unsigned char>(raw[i + 1]);
+        if ((c & 0xC0) != 0x80 || !latin_[c - 0x80].simple) return false;
+        *out++ = latin_[c - 0x80].bytes[0];
+        *out++ = latin_[c - 0x80].bytes[1];
+        ++i;
+      }
+      if (++chars > kMaxTokenChars) return false;
+    }
+    const std::string_view token(plain_, static_cast<size_t>(out - plain_));
+    go = handOnPlain(token, matcher_.classify(token, false));
+    return true;
   }
 
   // A raw token of ASCII bytes holding a kMark: the clean-up keys tried at
@@ -392,6 +438,13 @@ class Scanner {
   TokenNormalizer streamed_;
   bool go_ = true;
   uint16_t byteTable_[256];  // upper-case byte, and the flags above it
+  // Per second byte of a character 0xC3 begins: its upper-case form when
+  // that is two bytes again and the normaliser makes nothing else of it.
+  struct Latin {
+    char bytes[2] = {};
+    bool simple = false;
+  };
+  Latin latin_[64];
   // Per byte, the clean-up entries whose key begins with it, lower-cased,
   // in table order; count 0 for most.
   static constexpr size_t kMaxStarts = 8;

@@ -120,6 +120,45 @@ TEST(ScanTokensTest, MarksCleanAsTheWholeTextDoes) {
   }
 }
 
+TEST(ScanTokensTest, AccentedLettersAsTheWholeTextDoes) {
+  // Tokens of ASCII and U+00C0 to U+00FF are upper-cased by a table of
+  // their own; every such character, and what only looks like one, must
+  // come out as the whole text's normalising makes it.
+  std::string every;
+  for (int b = 0x80; b <= 0xBF; ++b) every += std::string("a\xC3") + static_cast<char>(b) + "b ";
+  std::string longWord;
+  for (int i = 0; i < 70; ++i) longWord += "\xC3\xA9";
+  struct Row {
+    const char* name;
+    std::string text;
+  };
+  const Row rows[] = {
+      {.name = "every character", .text = every},
+      {.name = "words", .text = "caf\xC3\xA9 CAF\xC3\x89 stra\xC3\x9F" "e \xC3\xBF" "es na\xC3\xAFve <\xC3\xA9>"},
+      {.name = "too long", .text = longWord + " " + longWord.substr(0, 128) + " x" + longWord.substr(0, 126)},
+      {.name = "broken sequences", .text = "a\xC3 \xC3z \xC3\xC3\xA9 \xC3\xA9\xC3 \xA9" "a \xC4\x80 \xC3\xA9"},
+      {.name = "beside other characters", .text = "\xC3\xA9\xE2\x80\x99s \xC3\xA9\xC2\xA0x \xC3\xA9\xCC\x81"},
+  };
+  std::u32string list = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C9\u00C4\u00DF\u0178\u00CF<>";
+  const TokenMatcher m(wordPattern(list, 1, 64));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> expected;
+    bool someUnmatched = false;
+    for (const std::string& t : wholeText(row.text)) {
+      const Verdict v = m.classify(t, countChars(t) > kMaxTokenChars);
+      if (v == Verdict::kAccept) expected.push_back(t);
+      someUnmatched = someUnmatched || v == Verdict::kUnmatched;
+    }
+    EXPECT_FALSE(expected.empty());
+    std::istringstream in(row.text);
+    Recorder r;
+    scanTokens(in, m, 1, r);
+    EXPECT_EQ(r.tokens, expected);
+    EXPECT_EQ(r.unmatched, someUnmatched);
+  }
+}
+
 TEST(ScanTokensTest, RepeatsAreSkippedOnlyWhenTheyChangeNothing) {
   // A set of distinct words may be spared the repeats, but never a word
   // that differs from an earlier one, even in its ninth byte or its case.
