@@ -161,6 +161,23 @@ TEST(OutputFile, InterruptedRunKeepsTheOldFile) {
   }
 }
 
+// The audio file was put in place before the text was written, so a run
+// whose text failed still replaced yesterday's audio.
+TEST(OutputFile, FailedTextKeepsTheOldAudio) {
+  TempDir dir;
+  dir.write("old.wav", kSentinel);
+  const auto before = folderNames(dir.path());
+  Child child({.args = {"-codeGroups", "-num=5", "-audio=old.wav"},
+               .dir = dir.path(),
+               .out = "/dev/full"});
+  EXPECT_EQ(child.wait(), 9);
+  EXPECT_EQ(testing::withoutSeedLine(child.err()),
+            banner() + testing::kLessonNotice + "No space left on device\n");
+  EXPECT_EQ(folderNames(dir.path()), before);
+  // Compared whole but not shown: a replaced file is a sound file.
+  EXPECT_TRUE(dir.read("old.wav") == kSentinel);
+}
+
 // Two runs writing the same file at once mixed their texts: the later,
 // shorter text over the start of the earlier, longer one.
 TEST(OutputFile, ConcurrentRunsGiveOneCompleteText) {
