@@ -30,6 +30,12 @@ struct ExitRequest {
   int code;
 };
 
+// Flushes what was written to standard output, which the caller cleared
+// (and errno with it) before writing. A write that failed is reported on
+// standard error with the system's text; a reader that closed its pipe
+// took what it wanted and is no failure. Returns 0, or 9 after a report.
+int flushStandardOutput(Console& console);
+
 // Prints the message on the console's message stream and ends the run.
 [[noreturn]] void fail(Console& console, int exitCode, std::string_view message);
 

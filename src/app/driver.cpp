@@ -219,7 +219,8 @@ void checkTutorCanKey(Run& run, const std::string& text) {
     fail(run.console, kExitFormat, unkeyableMessage(*tutor, chars));
 }
 
-void writeAudio(Run& run, const std::string& text) {
+// The audio, complete but not yet in its file's place.
+PendingFile writeAudio(Run& run, const std::string& text) {
   const Settings& s = run.settings;
   const std::string keyed = renderText(layoutText(s, text), false);
   if (const std::string refusal = unkeyableMessage(keyed); !refusal.empty())
@@ -229,7 +230,7 @@ void writeAudio(Run& run, const std::string& text) {
   settings.effectiveWpm = static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm);
   settings.frequency = static_cast<double>(s.tone);
   try {
-    writeMorseAudio(s.audio, keyed, settings, progressBar(run));
+    return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
   } catch (const AudioError& error) {
     fail(run, kExitWrite, error.message);
   }
@@ -260,15 +261,24 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   run.console.err.flush();
   std::string text = mode.generate(run.settings, run.lists, run.random, run.console);
   if (run.settings.minutes > 0) text = cutToMinutes(run, text);
+  std::optional<PendingFile> audio;
   if (!run.settings.audio.empty()) {
     checkTutorCanKey(run, text);
-    writeAudio(run, text);
+    audio.emplace(writeAudio(run, text));
   }
   const int code =
       printStrBuf(run.settings, run.console, output ? &output->stream() : nullptr, text);
   const int closed = output ? output->commit(run.console) : kExitOk;
-  if (code == kExitOk && closed == kExitOk) recordPracticeRun(run, text);
-  return code != kExitOk ? code : closed;
+  if (code != kExitOk || closed != kExitOk) return code != kExitOk ? code : closed;
+  // Only a run whose text got through replaces the audio file: a failed
+  // one leaves the old audio as it leaves the old text.
+  if (audio && !audio->commit()) {
+    const std::string error = systemError();
+    fail(run, kExitWrite,
+         fillIn("\nError: writing the audio file <%s> failed: %s.\n", {run.settings.audio, error}));
+  }
+  recordPracticeRun(run, text);
+  return kExitOk;
 }
 
 int runToExitCode(Run& run, const std::vector<std::string>& argv) {

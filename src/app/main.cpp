@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -26,10 +27,21 @@ void holdStandardDescriptors() {
   }
 }
 
+// Past a file-size limit the system kills the writer with SIGXFSZ, which
+// ends the run without a word. Ignored, the write fails with EFBIG and is
+// reported like a full disk, with the old file kept. A caller's own choice
+// (a handler, or ignoring it already) stands.
+void failWritesPastFileSizeLimit() {
+  struct sigaction current {};
+  if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   holdStandardDescriptors();
+  failWritesPastFileSizeLimit();
   std::ios::sync_with_stdio(false);
   // Piped or redirected, standard output carries the practice alone, so a
   // tutor reading it never keys a notice or a question. One seed drawn from

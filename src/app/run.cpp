@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include "app/exitCodes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,16 @@ std::string readWord(Console& console) {
   std::string word;
   if (!(console.in >> word)) return {};
   return word;
+}
+
+int flushStandardOutput(Console& console) {
+  console.out.flush();
+  if (console.out) return kExitOk;
+  const int error = errno != 0 ? errno : EIO;
+  if (error == EPIPE) return kExitOk;
+  console.err << std::strerror(error) << "\n";
+  console.err.flush();
+  return kExitWrite;
 }
 
 void fail(Console& console, int exitCode, std::string_view message) {

@@ -62,9 +62,12 @@ void checkAudioTarget(Run& run) {
     fail(run, kExitFailure,
          "\nError: -audio can't equal lessonChars.txt, or the input file would be over "
          "written.\n");
+  struct stat info {};
+  // As with -outFile: refused at once, not after the whole text is made.
+  if (::stat(s.audio.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    fail(run, kExitWrite, fillIn("\nError: -audio <%s> is a folder, not a file.\n", {s.audio}));
   const size_t slash = s.audio.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : s.audio.substr(0, slash + 1);
-  struct stat info {};
   errno = ENOTDIR;
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     fail(run, kExitWrite,

@@ -20,6 +20,7 @@
 
 #include "audio/keyer.h"
 #include "audio/morseCode.h"
+#include "util/pendingFile.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -60,100 +61,26 @@ constexpr int64_t kMp3SeamMargin = kMp3FrameSamples;
 // Below this much audio a second thread saves nothing worth having.
 constexpr int64_t kMp3SplitSeconds = 60;
 
-// The temporary file being written, for the signal handler: an interrupt
-// must not leave it behind. Only async-signal-safe calls are made there.
-char gTempPath[4096];
-volatile std::sig_atomic_t gTempActive = 0;
-
-extern "C" void removeTempAndReraise(int signal) {
-  if (gTempActive != 0) unlink(gTempPath);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-constexpr std::array kCleanupSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
-
-// Removes the temporary file on every way out but success: errors,
-// exceptions from the progress callback, and the signals above.
-class TempFile {
+// The descriptor the encoders write to, closed on every way out.
+class Descriptor {
  public:
-  explicit TempFile(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    path_ = folder + "." + base + ".XXXXXX";
-    if (path_.size() >= sizeof gTempPath) {
-      errno = ENAMETOOLONG;
-      return;
-    }
-    std::memcpy(gTempPath, path_.c_str(), path_.size() + 1);
-    // A signal the caller ignores stays ignored (nohup, or a write past a
-    // file size limit that should fail as a write error).
-    for (size_t i = 0; i < kCleanupSignals.size(); ++i) {
-      sigaction(kCleanupSignals[i], nullptr, &saved_[i]);
-      if (saved_[i].sa_handler == SIG_IGN) continue;
-      struct sigaction action = {};
-      action.sa_handler = removeTempAndReraise;
-      sigemptyset(&action.sa_mask);
-      sigaction(kCleanupSignals[i], &action, nullptr);
-    }
-    installed_ = true;
-    // The signals wait while the name is made, so the handler never sees a
-    // file it does not know about.
-    sigset_t block, old;
-    sigemptyset(&block);
-    for (int s : kCleanupSignals) sigaddset(&block, s);
-    sigprocmask(SIG_BLOCK, &block, &old);
-    fd_ = mkstemp(gTempPath);
-    const int error = errno;
-    if (fd_ >= 0) {
-      path_ = gTempPath;
-      gTempActive = 1;
-    }
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    errno = error;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (fd_ >= 0) close(fd_);
-    if (gTempActive != 0) unlink(path_.c_str());
-    gTempActive = 0;
-    if (!installed_) return;
-    for (size_t i = 0; i < kCleanupSignals.size(); ++i) {
-      sigaction(kCleanupSignals[i], &saved_[i], nullptr);
-    }
-  }
-
-  int fd() const { return fd_; }
-  // Flushes the file to disk, closes it and renames it over the target;
-  // false with errno set when any step fails.
-  bool commit(const std::string& target) {
-    if (fsync(fd_) != 0) return false;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes it now; false with errno set when the system reports a failure.
+  bool close() {
     const int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0) return false;
-    if (rename(path_.c_str(), target.c_str()) != 0) return false;
-    gTempActive = 0;
-    return true;
+    return ::close(fd) == 0;
   }
 
  private:
-  std::string path_;
-  int fd_ = -1;
-  bool installed_ = false;
-  std::array<struct sigaction, kCleanupSignals.size()> saved_{};
+  int fd_;
 };
-
-// The permissions the target gets: those of the file it replaces, else
-// the usual ones for a new file under the process's umask.
-mode_t targetMode(const std::string& target) {
-  struct stat info;
-  if (stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
 
 std::string showChar(char32_t c) {
   const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
@@ -281,8 +208,8 @@ class Encoder {
     // LAME's bound for the bytes that n samples may yield.
     bytes_.resize(samples.size() * 5 / 4 + 7200);
     const int made = lame_encode_buffer_ieee_float(lame_, samples.data(), samples.data(),
-                                                   static_cast<int>(samples.size()),
-                                                   bytes_.data(), static_cast<int>(bytes_.size()));
+                                                   static_cast<int>(samples.size()), bytes_.data(),
+                                                   static_cast<int>(bytes_.size()));
     return made >= 0 && writeBytes(static_cast<size_t>(made));
   }
   bool writeBytes(size_t count) {
@@ -370,8 +297,8 @@ std::optional<int64_t> mp3Seam(const Keyer& keyer, int sampleRate) {
     const int64_t earliest = quiet.first + kMp3SeamMargin + kMp3Lag;
     return (earliest + kMp3FrameSamples - 1) / kMp3FrameSamples * kMp3FrameSamples;
   };
-  const auto quiet = keyer.silenceFrom(
-      total / 2, [&](const Keyer::Silence& q) { return seamIn(q) <= q.last; });
+  const auto quiet =
+      keyer.silenceFrom(total / 2, [&](const Keyer::Silence& q) { return seamIn(q) <= q.last; });
   if (!quiet) return std::nullopt;
   return seamIn(*quiet);
 }
@@ -431,15 +358,10 @@ bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& form
   second.seek(seam);
   const int64_t total = first.totalSamples();
 
-  struct Descriptor {
-    int fd;
-    ~Descriptor() {
-      if (fd >= 0) ::close(fd);
-    }
-  } other{unnamedFileBeside(fileName)};
-  if (other.fd < 0) failWrite(fileName, std::string(std::strerror(errno)) + ".");
+  const Descriptor other(unnamedFileBeside(fileName));
+  if (other.get() < 0) failWrite(fileName, std::string(std::strerror(errno)) + ".");
   Encoder head(fd, format);
-  Encoder tail(other.fd, format);
+  Encoder tail(other.get(), format);
   if (!head.ok()) failWrite(fileName, head.reason());
   if (!tail.ok()) failWrite(fileName, tail.reason());
   std::vector<float> headBlock(kBlockSamples), tailBlock(kBlockSamples);
@@ -455,7 +377,8 @@ bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& form
   std::atomic<int64_t> tailDone{0};
   std::jthread worker([&] {
     while (!stop && second.position() < total) {
-      const int64_t end = std::min(total, second.position() + 16 * static_cast<int64_t>(kBlockSamples));
+      const int64_t end =
+          std::min(total, second.position() + 16 * static_cast<int64_t>(kBlockSamples));
       if (!tail.encode(second, end, tailBlock, stop)) {
         failed = !stop.load();
         break;
@@ -483,8 +406,9 @@ bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& form
   if (std::string failure = tail.close(); !failure.empty()) failWrite(fileName, failure);
 
   const off_t kept = seam / kMp3FrameSamples;
-  if (!wholeFrames(fd, kept) || !wholeFrames(other.fd, 0)) return false;
-  if (ftruncate(fd, kept * kMp3FrameBytes) != 0 || !append(other.fd, fd, kept * kMp3FrameBytes)) {
+  if (!wholeFrames(fd, kept) || !wholeFrames(other.get(), 0)) return false;
+  if (ftruncate(fd, kept * kMp3FrameBytes) != 0 ||
+      !append(other.get(), fd, kept * kMp3FrameBytes)) {
     failWrite(fileName, std::string(std::strerror(errno)) + ".");
   }
   if (progress) progress(total, total);
@@ -527,8 +451,8 @@ std::string unkeyableMessage(std::string_view text) {
          "these characters out of the lists and files the text is made from.\n";
 }
 
-void writeMorseAudio(const std::string& fileName, std::string_view text,
-                     const AudioSettings& settings, const AudioProgress& progress) {
+PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text,
+                              const AudioSettings& settings, const AudioProgress& progress) {
   const SoundFormat* format = soundFormatFor(fileName);
   if (format == nullptr) {
     throw AudioError{"\nError: the audio file <" + fileName + "> must end in " + soundEndings() +
@@ -538,25 +462,25 @@ void writeMorseAudio(const std::string& fileName, std::string_view text,
     throw AudioError{std::move(message)};
   }
 
-  const mode_t mode = targetMode(fileName);
-  TempFile temp(fileName);
-  if (temp.fd() < 0) {
+  PendingFile pending;
+  errno = 0;
+  const bool opened = pending.open(fileName);
+  Descriptor temp(opened ? ::open(pending.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC) : -1);
+  if (temp.get() < 0) {
     throw AudioError{"\nError: can't write the audio file <" + fileName +
                      ">: " + std::strerror(errno) + ".\n"};
   }
-  fchmod(temp.fd(), mode);
 
   const std::optional<int64_t> seam =
-      isMp3(*format)
-          ? mp3Seam(Keyer(text, morseTiming(settings.wpm, settings.effectiveWpm),
-                          settings.frequency, format->sampleRate),
-                    format->sampleRate)
-          : std::nullopt;
-  if (!seam || !writeMp3Halves(fileName, temp.fd(), *format, text, settings, *seam, progress)) {
-    if (seam && (ftruncate(temp.fd(), 0) != 0 || lseek(temp.fd(), 0, SEEK_SET) != 0)) {
+      isMp3(*format) ? mp3Seam(Keyer(text, morseTiming(settings.wpm, settings.effectiveWpm),
+                                     settings.frequency, format->sampleRate),
+                               format->sampleRate)
+                     : std::nullopt;
+  if (!seam || !writeMp3Halves(fileName, temp.get(), *format, text, settings, *seam, progress)) {
+    if (seam && (ftruncate(temp.get(), 0) != 0 || lseek(temp.get(), 0, SEEK_SET) != 0)) {
       failWrite(fileName, std::string(std::strerror(errno)) + ".");
     }
-    Encoder encoder(temp.fd(), *format);
+    Encoder encoder(temp.get(), *format);
     if (!encoder.ok()) failWrite(fileName, encoder.reason());
     Keyer keyer(text, morseTiming(settings.wpm, settings.effectiveWpm), settings.frequency,
                 format->sampleRate);
@@ -575,7 +499,14 @@ void writeMorseAudio(const std::string& fileName, std::string_view text,
       }
     }
   }
-  if (!temp.commit(fileName)) failWrite(fileName, std::string(std::strerror(errno)) + ".");
+  if (!temp.close()) failWrite(fileName, std::string(std::strerror(errno)) + ".");
+  return pending;
+}
+
+void writeMorseAudio(const std::string& fileName, std::string_view text,
+                     const AudioSettings& settings, const AudioProgress& progress) {
+  PendingFile pending = prepareMorseAudio(fileName, text, settings, progress);
+  if (!pending.commit()) failWrite(fileName, std::string(std::strerror(errno)) + ".");
 }
 
 }  // namespace kc

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/pendingFile.h"
+
 namespace kc {
 
 struct SoundFormat {
@@ -43,6 +45,14 @@ using AudioProgress = std::function<void(int64_t done, int64_t total)>;
 // The message that refuses a text holding unkeyable characters, or "" when
 // every character of the text has a Morse code.
 std::string unkeyableMessage(std::string_view text);
+
+// Writes the text as Morse audio to a temporary file beside the named
+// one and hands it back complete, not yet in the target's place: the
+// caller commits it once the rest of the run has succeeded, and a run
+// that fails leaves the target as it was. Throws as writeMorseAudio.
+PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text,
+                              const AudioSettings& settings,
+                              const AudioProgress& progress = nullptr);
 
 // Writes the text as Morse audio to the named file, replacing it only when
 // the new file is complete. Throws AudioError for an unknown ending, a text

@@ -34,9 +34,14 @@ std::string lessonHint(const std::u32string& order) {
   if (letter == order.end() || digit == order.end())
     return "Call signs need lesson characters with a letter other than Q and a digit.\n";
   const auto first = std::max(letter, digit) - order.begin() + 1;
-  return fillIn("Call signs need one lesson number, from %d (the first lesson with a letter and "
+  // Where Q and a digit come earlier, that lesson has a letter and a digit
+  // too, and the hint must say why it is not the first.
+  const auto anyLetter = std::find_if(order.begin(), order.end(), isLetter);
+  const bool qFirst = std::max(anyLetter, digit) < std::max(letter, digit);
+  return fillIn("Call signs need one lesson number, from %d (the first lesson with a letter %sand "
                 "a digit) to %d.\n",
-                {std::to_string(first), std::to_string(order.size())});
+                {std::to_string(first), qFirst ? "other than Q " : "",
+                 std::to_string(order.size())});
 }
 
 [[noreturn]] void refuse(const Settings& s, const Lists& lists, Console& console,

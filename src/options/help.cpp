@@ -1,5 +1,6 @@
 #include "options/help.h"
 
+#include <cerrno>
 #include <ostream>
 #include <string_view>
 
@@ -107,6 +108,10 @@ void doHelp(Run& run) {
   Settings& s = run.settings;
   s.help = toUpper(s.help);
   std::ostream& out = run.console.out;
+  // A message that failed earlier leaves the stream failed; the topic gets
+  // a try of its own, so that errno is about the topic.
+  out.clear();
+  errno = 0;
   if (s.help == "FILES") {
     out << "\n\t\tFile Information: files that you might use\n" << kFilesText;
   } else if (s.help == "OPTIONS") {
@@ -120,7 +125,9 @@ void doHelp(Run& run) {
     out << "\nError: Invalid value for the option <help>, \n\tchoices are (case insensitive): "
            "FILES, OPTIONS.\n";
   }
-  // No practice text was made, so every topic ends like a refused run.
+  // A topic that could not be written is a failed write; otherwise no
+  // practice text was made, so every topic ends like a refused run.
+  if (flushStandardOutput(run.console) != kExitOk) fail(run, kExitWrite, "");
   fail(run, kExitFailure, "");
 }
 

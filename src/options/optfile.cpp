@@ -74,10 +74,13 @@ void applyOptionLine(Run& run, std::string_view line, int64_t lineNumber,
 
   const std::string_view name = text.substr(0, split);
   const OptionRow* row = findOption(name);
-  if (row == nullptr)
+  if (row == nullptr) {
+    const std::string hint = closestNames(name, "");
     fail(run, kExitListSyntax,
          fillIn("\nError: Invalid option <%s> on line <%d> of file <%s>.\n",
-                {name, std::to_string(lineNumber), fileName}));
+                {name, std::to_string(lineNumber), fileName}) +
+             (hint.empty() ? "" : hint + "\n"));
+  }
   if (name == "help") {
     warnHelp(run, fileName, lineNumber);
     return;

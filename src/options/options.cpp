@@ -219,10 +219,15 @@ std::string lowerAscii(std::string_view text) {
   return out;
 }
 
+}  // namespace
+
 // The option names closest to a name that is not one: letter case
 // ignored, a few slips allowed (more for longer names), or the start of a
 // name. Empty when nothing is close.
-std::string closestNames(std::string_view name) {
+std::string closestNames(std::string_view name, std::string_view mark) {
+  // Far longer than any option name, nothing is within a few slips, and
+  // the distance table of an option-file line of any length is never made.
+  if (name.size() > 64) return {};
   const std::string typed = lowerAscii(name);
   const size_t allowed = std::max<size_t>(1, typed.size() / 4);
   size_t best = allowed + 1;
@@ -240,11 +245,13 @@ std::string closestNames(std::string_view name) {
   std::string hint = "did you mean ";
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) hint += i + 1 == names.size() ? " or " : ", ";
-    hint += '-';
+    hint += mark;
     hint += names[i];
   }
   return hint + "?";
 }
+
+namespace {
 
 // Prints the parser's complaint, the usage text, and ends with exit 2.
 // The option list is longer than a screen, so the complaint (and the hint,

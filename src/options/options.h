@@ -52,6 +52,9 @@ const std::vector<OptionRow>& optionTable();
 std::vector<const OptionRow*> optionsByName();
 // The row of a registered option, or null.
 const OptionRow* findOption(std::string_view name);
+// For a name that is no option: "did you mean -num?" naming the closest
+// options, each after `mark`; empty when none is close.
+std::string closestNames(std::string_view name, std::string_view mark = "-");
 
 // Writes every option's default into the settings.
 void setDefaults(Settings& settings);

@@ -153,14 +153,7 @@ int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::st
   console.out << laid;
   // A second line feed would be an empty line, which ebook2cw keys as <BT>.
   if (tutor == nullptr || laid.empty() || laid.back() != '\n') console.out << "\n";
-  console.out.flush();
-  if (console.out) return kExitOk;
-  const int error = errno != 0 ? errno : EIO;
-  // The reader of a pipe took what it wanted and closed it.
-  if (error == EPIPE) return kExitOk;
-  console.err << std::strerror(error) << "\n";
-  console.err.flush();
-  return kExitWrite;
+  return flushStandardOutput(console);
 }
 
 }  // namespace kc

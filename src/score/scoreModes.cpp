@@ -1,5 +1,6 @@
 #include "score/scoreModes.h"
 
+#include <cerrno>
 #include <ostream>
 
 #include "score/scoreError.h"
@@ -64,6 +65,9 @@ int runScore(Run& run) {
   } catch (const ScoreError& e) {
     fail(run, kExitScoreInput, e.what());
   }
+  // The report gets a write of its own, so that errno is about it.
+  run.console.out.clear();
+  errno = 0;
   run.console.out << scored.report << "\n";
   if (job.progressPath.empty()) {
     run.console.out << "Not recorded (noLog).\n";
@@ -74,19 +78,19 @@ int runScore(Run& run) {
       fail(run, kExitProgressFile, e.what());
     }
   }
-  run.console.out.flush();
-  return kExitOk;
+  return flushStandardOutput(run.console);
 }
 
 int runProgress(Run& run) {
   const Settings& s = run.settings;
+  run.console.out.clear();
+  errno = 0;
   try {
     run.console.out << progressReport(progressPlace(run).path, lessonGiven(s) ? s.lesson : "");
   } catch (const ScoreError& e) {
     fail(run, kExitProgressFile, e.what());
   }
-  run.console.out.flush();
-  return kExitOk;
+  return flushStandardOutput(run.console);
 }
 
 void applyFavorWeak(Run& run) {

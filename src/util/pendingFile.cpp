@@ -14,8 +14,12 @@ namespace kc {
 
 namespace {
 
-// Signals after which a temporary file would otherwise be left behind.
-constexpr std::array kCleanupSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
+// Signals whose default ends the process, after which a temporary file
+// would otherwise be left behind (SIGKILL cannot be caught; the target is
+// still untouched then).
+constexpr std::array kCleanupSignals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE,
+                                        SIGXFSZ, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                                        SIGPROF};
 
 // The temporary files of the run, for the signal handler: pointers into
 // strings that do not change while they are registered. Lock-free atomics
@@ -135,6 +139,9 @@ bool PendingFile::open(const std::string& target) {
     direct_ = target_;
     return true;
   }
+  // Renaming over a file needs only the folder's permission; a file its
+  // owner made read-only would have refused the write, and still does.
+  if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
   mode_ = exists ? st.st_mode & 07777 : newFileMode();
   keepOwner_ = exists;
   owner_ = st.st_uid;

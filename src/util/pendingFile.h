@@ -1,7 +1,8 @@
 // Output a user keeps, written whole or not at all. The writer writes to a
 // temporary file beside the target, which is renamed over the target only
-// once everything is written and closed. A run that fails, or ends on
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE or SIGXFSZ, removes the
+// once everything is written and closed. A run that fails, or ends on a
+// signal whose default ends it (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+// SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF), removes the
 // temporary file and leaves the target exactly as it was; a new name is
 // never left behind as an empty or partial file. The writer opens path()
 // itself, so a text stream and a sound file library serve alike.
@@ -26,7 +27,8 @@ class PendingFile {
 
   // Creates an empty temporary file in the target's folder (through a link,
   // the folder of the file it leads to). A device or pipe cannot be
-  // replaced and is written as it stands. Returns false with errno set.
+  // replaced and is written as it stands. An existing file this process
+  // may not write is refused (EACCES). Returns false with errno set.
   bool open(const std::string& target);
   // Where the writer writes: the temporary file, or the device itself;
   // empty before open.

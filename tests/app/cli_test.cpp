@@ -393,6 +393,9 @@ TEST(Cli, AudioOptions) {
        "\nError: the audio file <a.aiff> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
       {"missing folder", {"-codeGroups", "-audio=none/a.wav"}, 9,
        "\nError: can't write the audio file <none/a.wav>: No such file or directory.\n"},
+      // A folder was found out only once the whole text and its audio were made.
+      {"audio is a folder", {"-codeGroups", "-audio=sub.wav"}, 9,
+       "\nError: -audio <sub.wav> is a folder, not a file.\n", {{"sub.wav/x", ""}}},
       {"audio over the output file", {"-codeGroups", "-outFile=a.wav", "-audio=./a.wav"}, 1,
        "\nError: -audio can't equal -outFile, or that file would be over written.\n"},
       {"audio over the lesson file", {"-codeGroups", "-audio=lessonChars.txt"}, 1,

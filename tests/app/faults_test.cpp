@@ -187,6 +187,17 @@ TEST(Faults, ReadersKeepMemorySmallOnHugeAndEndlessInput) {
               "byte.\n");
   }
   {
+    // The search for the option meant built a table as long as the name.
+    SCOPED_TRACE("option file with a 32 MB name");
+    TempDir dir;
+    const std::string name(32 << 20, 'x');
+    dir.write("o.txt", name + "=1\n");
+    Child child({.args = {"o.txt"}, .dir = dir.path(), .addressSpaceLimit = kLimit});
+    EXPECT_EQ(child.wait(), 7);
+    EXPECT_EQ(child.err(),
+              banner() + "\nError: Invalid option <" + name + "> on line <1> of file <o.txt>.\n");
+  }
+  {
     SCOPED_TRACE("lessonChars.txt on /dev/zero");
     TempDir dir;
     std::filesystem::create_symlink("/dev/zero", dir.file("lessonChars.txt"));

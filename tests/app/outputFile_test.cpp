@@ -32,27 +32,41 @@ mode_t modeOf(const std::string& path) {
 }
 
 // A full disk, /dev/full and a closed standard output ended with exit 0 and
-// no message, the practice text cut off or gone.
+// no message, the practice text cut off or gone; a file-size limit killed
+// the run without a word. The help topics, the score and the progress
+// report went the same way.
 TEST(OutputFile, FailedWriteToStandardOutputIsReported) {
+  const std::vector<std::string> kGroups = {"-codeGroups", "-num=5000", "-cgLen=50"};
   struct Row {
     const char* name;
+    std::vector<std::string> args;
     std::string out;
     std::set<int> closed;
     rlim_t fileSizeLimit;
     std::string error;
   };
   const Row rows[] = {
-      {.name = "full device", .out = "/dev/full", .closed = {},
+      {.name = "full device", .args = kGroups, .out = "/dev/full", .closed = {},
        .fileSizeLimit = RLIM_INFINITY, .error = "No space left on device\n"},
-      {.name = "closed", .out = "", .closed = {1}, .fileSizeLimit = RLIM_INFINITY,
-       .error = "Bad file descriptor\n"},
-      {.name = "file size limit", .out = "", .closed = {}, .fileSizeLimit = 4096,
-       .error = "File too large\n"},
+      {.name = "closed", .args = kGroups, .out = "", .closed = {1},
+       .fileSizeLimit = RLIM_INFINITY, .error = "Bad file descriptor\n"},
+      {.name = "file size limit", .args = kGroups, .out = "", .closed = {},
+       .fileSizeLimit = 4096, .error = "File too large\n"},
+      {.name = "help on files", .args = {"-help=FILES"}, .out = "/dev/full", .closed = {},
+       .fileSizeLimit = RLIM_INFINITY, .error = "No space left on device\n"},
+      {.name = "help on options", .args = {"-help=OPTIONS"}, .out = "", .closed = {1},
+       .fileSizeLimit = RLIM_INFINITY, .error = "Bad file descriptor\n"},
+      {.name = "score", .args = {"-key=key.txt", "-score=copy.txt", "-noLog"}, .out = "/dev/full",
+       .closed = {}, .fileSizeLimit = RLIM_INFINITY, .error = "No space left on device\n"},
+      {.name = "progress", .args = {"-progress", "-progressFile=p.db"}, .out = "/dev/full",
+       .closed = {}, .fileSizeLimit = RLIM_INFINITY, .error = "No space left on device\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    Child child({.args = {"-codeGroups", "-num=5000", "-cgLen=50"},
+    dir.write("key.txt", "KMKMK MKMKM\n");
+    dir.write("copy.txt", "KMKMK MKMKM\n");
+    Child child({.args = row.args,
                  .dir = dir.path(),
                  .closed = row.closed,
                  .out = row.out,
@@ -126,7 +140,7 @@ TEST(OutputFile, FailedWriteKeepsTheOldFile) {
 // Ctrl-C or a kill during a long run left a cut file with nothing to show
 // that it was incomplete.
 TEST(OutputFile, InterruptedRunKeepsTheOldFile) {
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) {
     for (bool existing : {true, false}) {
       SCOPED_TRACE(std::string(strsignal(number)) + (existing ? ", existing file" : ", new name"));
       TempDir dir;
@@ -145,6 +159,23 @@ TEST(OutputFile, InterruptedRunKeepsTheOldFile) {
       EXPECT_EQ(status, 128 + number);
     }
   }
+}
+
+// The audio file was put in place before the text was written, so a run
+// whose text failed still replaced yesterday's audio.
+TEST(OutputFile, FailedTextKeepsTheOldAudio) {
+  TempDir dir;
+  dir.write("old.wav", kSentinel);
+  const auto before = folderNames(dir.path());
+  Child child({.args = {"-codeGroups", "-num=5", "-audio=old.wav"},
+               .dir = dir.path(),
+               .out = "/dev/full"});
+  EXPECT_EQ(child.wait(), 9);
+  EXPECT_EQ(testing::withoutSeedLine(child.err()),
+            banner() + testing::kLessonNotice + "No space left on device\n");
+  EXPECT_EQ(folderNames(dir.path()), before);
+  // Compared whole but not shown: a replaced file is a sound file.
+  EXPECT_TRUE(dir.read("old.wav") == kSentinel);
 }
 
 // Two runs writing the same file at once mixed their texts: the later,

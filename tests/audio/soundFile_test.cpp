@@ -211,7 +211,7 @@ TEST(SoundFile, RefusalsLeaveTheFolderAsItWas) {
       {.name = "target is a folder",
        .file = "sub.wav",
        .text = kText,
-       .message = "\nError: writing the audio file <%s> failed: Is a directory.\n"},
+       .message = "\nError: can't write the audio file <%s>: Is a directory.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -163,9 +163,9 @@ const uint64_t kSeeds[] = {1, 2, 3, 42, 90210};
 // lesson that would do.
 const std::string kNoCallSignLesson =
     "Call signs need lesson characters with a letter other than Q and a digit.\n";
-std::string callSignLessons(const char* first, const char* last) {
-  return std::string("Call signs need one lesson number, from ") + first +
-         " (the first lesson with a letter and a digit) to " + last + ".\n";
+std::string callSignLessons(const char* first, const char* last, const char* letter = "a letter") {
+  return std::string("Call signs need one lesson number, from ") + first + " (the first lesson with " +
+         letter + " and a digit) to " + last + ".\n";
 }
 
 TEST(CallSignTest, InvariantsHoldOverSeedsAndSettings) {
@@ -305,8 +305,9 @@ TEST(CallSignTest, RefusedSelections) {
        .hint = callSignLessons("2", "2")},
       {.name = "lesson below the digit", .selection = "KM5", .lesson = "1", .firstLine = below("2"),
        .hint = callSignLessons("3", "3")},
+      // Lesson 2 (Q5) has a letter and a digit; the hint said it was lesson 3.
       {.name = "Q first, the letter after the digit", .selection = "Q5K", .lesson = "1:3",
-       .firstLine = below("1"), .hint = callSignLessons("3", "3")},
+       .firstLine = below("1"), .hint = callSignLessons("3", "3", "a letter other than Q")},
       {.name = "only Q", .selection = "Q5", .lesson = "2", .firstLine = onlyQ},
       {.name = "all letters Q", .selection = "QQ59", .lesson = "4", .firstLine = onlyQ},
   };

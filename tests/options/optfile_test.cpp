@@ -62,10 +62,14 @@ Read readOptions(const std::string& content) {
   return r;
 }
 
-std::string invalid(const std::string& name, int line) {
+std::string invalid(const std::string& name, int line, const std::string& hint = "") {
   return "\nError: Invalid option <" + name + "> on line <" + std::to_string(line) +
-         "> of file <o.txt>.\n";
+         "> of file <o.txt>.\n" + hint;
 }
+
+// A misspelt name in an option file was refused with nothing to say what
+// was meant.
+const std::string kMeantNum = "did you mean num?\n";
 
 std::string helpWarning(int line) {
   return "\nWarning: option <help> can't be set in the options file <o.txt> on line <" +
@@ -199,12 +203,12 @@ TEST(DoOptFile, Lines) {
       {.name = "names are case-sensitive",
        .content = "Num=5\n",
        .code = 7,
-       .out = invalid("Num", 1)},
-      {.name = "spaces around =", .content = "num = 200\n", .code = 7, .out = invalid("num ", 1)},
+       .out = invalid("Num", 1, kMeantNum)},
+      {.name = "spaces around =", .content = "num = 200\n", .code = 7, .out = invalid("num ", 1, kMeantNum)},
       {.name = "tab before the name",
        .content = "\tnum=5\n",
        .code = 7,
-       .out = invalid("\tnum", 1)},
+       .out = invalid("\tnum", 1, kMeantNum)},
       {.name = "unknown name in the space form",
        .content = "\n\nbogus value\n",
        .code = 7,
@@ -429,7 +433,7 @@ TEST(LoadOptionFile, ReadingAnExistingFile) {
        .files = {{"o.txt", "# mine\nnum 5\nnum = 6\n"}},
        .args = {"o.txt"},
        .code = 7,
-       .out = "\nError: Invalid option <num > on line <3> of file <o.txt>.\n"},
+       .out = "\nError: Invalid option <num > on line <3> of file <o.txt>.\n" + kMeantNum},
       // Read through its bare name from another folder, a file naming itself
       // in optFile and outFile was offered for overwriting, and "y" lost it.
       {.name = "output file is the option file read, whatever optFile says",

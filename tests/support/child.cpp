@@ -40,7 +40,9 @@ std::string slurp(const std::string& name) {
   for (int fd = 3; fd < 64; ++fd) ::close(fd);
   for (int fd : setup.closed) ::close(fd);
   ::umask(setup.umask);
-  ::signal(SIGXFSZ, SIG_IGN);
+  // As a shell leaves them: a file-size limit kills a writer that does not
+  // see to it itself.
+  ::signal(SIGXFSZ, SIG_DFL);
   ::signal(SIGPIPE, SIG_DFL);
   const rlimit size{setup.fileSizeLimit, setup.fileSizeLimit};
   if (setup.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &size);

@@ -117,10 +117,54 @@ TEST(PendingFile, DeviceIsWrittenAsItStands) {
   }
 }
 
+// A file made read-only by its owner was replaced after "y", since a
+// rename needs only the folder's permission. Root may write any file, so
+// the opening runs as nobody.
+TEST(PendingFile, ReadOnlyFileIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  dir.write("ro.txt", kOld);
+  dir.write("rw.txt", kOld);
+  ASSERT_EQ(::chmod(dir.file("ro.txt").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.file("rw.txt").c_str(), 0666), 0);
+  struct Row {
+    const char* name;
+    bool opens;
+    int error;
+  };
+  const Row rows[] = {
+      {.name = "ro.txt", .opens = false, .error = EACCES},
+      {.name = "rw.txt", .opens = true, .error = 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+      PendingFile file;
+      errno = 0;
+      const bool opened = file.open(dir.file(row.name));
+      if (opened != row.opens) ::_exit(101);
+      if (!opened && errno != row.error) ::_exit(102);
+      file.discard();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"ro.txt", "rw.txt"}));
+  EXPECT_EQ(dir.read("ro.txt"), kOld);
+}
+
 // A signal in the middle of writing: the process ends by that signal, the
-// half-written temporary file is gone and the old file untouched.
+// half-written temporary file is gone and the old file untouched. SIGUSR1,
+// SIGALRM and the like end a process as surely as Ctrl-C and left the
+// temporary file behind.
 TEST(PendingFile, SignalMidWriteRemovesTheTemporaryFile) {
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  for (int number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF}) {
     SCOPED_TRACE(strsignal(number));
     TempDir dir;
     dir.write("o.txt", kOld);
