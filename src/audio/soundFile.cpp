@@ -465,7 +465,7 @@ PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text
   PendingFile pending;
   errno = 0;
   const bool opened = pending.open(fileName);
-  Descriptor temp(opened ? ::open(pending.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC) : -1);
+  Descriptor temp(opened ? ::open(pending.path().c_str(), O_RDWR | O_TRUNC | O_CLOEXEC) : -1);
   if (temp.get() < 0) {
     throw AudioError{"\nError: can't write the audio file <" + fileName +
                      ">: " + std::strerror(errno) + ".\n"};
@@ -494,7 +494,7 @@ PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text
     if (std::string failure = encoder.close(); !failure.empty()) failWrite(fileName, failure);
     if (isOgg(*format)) {
       errno = 0;
-      if (!renumberOggPages(temp.fd(), oggSerial(text, settings))) {
+      if (!renumberOggPages(temp.get(), oggSerial(text, settings))) {
         failWrite(fileName, std::string(std::strerror(errno)) + ".");
       }
     }
