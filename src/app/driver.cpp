@@ -135,7 +135,7 @@ void applySeed(Run& run) {
     if (ec != std::errc() || end != text.data() + text.size())
       fail(run, kExitFailure,
            fillIn("\nError: seed <%s> must be a whole number from 0 to 18446744073709551615.\n",
-                  {text}));
+                  {escapedText(text)}));
     run.random = Random(seed, seed + 1, seed + 2);
     run.runSeed = seed;
   }

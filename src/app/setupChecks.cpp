@@ -113,7 +113,7 @@ const std::vector<SetupCheck>& optionChecks() {
        .exitCode = kExitFormat,
        .message = "\nError: option <tutor> has no profile <%s>. The profiles are: " +
                   tutorNames() + ".\n",
-       .shown = [](S s) { return s.tutor; }},
+       .shown = [](S s) { return escapedText(s.tutor); }},
       {.step = setupDelimiters},
       // Asking for delimiters that do not exist is a mistake in the options,
       // not a reason to write anything without them, whatever the mode.

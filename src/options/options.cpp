@@ -406,6 +406,11 @@ std::string quoteText(std::string_view text) {
   return out;
 }
 
+std::string escapedText(std::string_view text) {
+  const std::string quoted = quoteText(text);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
 ParseResult parseArgs(Run& run, const std::vector<std::string>& args) {
   ParseResult result;
   size_t i = 0;

@@ -90,5 +90,7 @@ void printOptionList(std::ostream& out);
 
 // Quotes a text with escapes, as the parser's messages show values.
 std::string quoteText(std::string_view text);
+// The same escapes without the quotes, for a value shown between < and >.
+std::string escapedText(std::string_view text);
 
 }  // namespace kc

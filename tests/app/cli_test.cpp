@@ -389,6 +389,12 @@ TEST(Cli, AudioOptions) {
        "\nError: minutes must be from 1 to 600 (0, the default, makes no cut).\n"},
       {"seed not a number", {"-codeGroups", "-seed=12x"}, 1,
        "\nError: seed <12x> must be a whole number from 0 to 18446744073709551615.\n"},
+      // A byte that is not UTF-8 was written raw, garbling the terminal.
+      {"seed with a byte that is not UTF-8", {"-codeGroups", "-seed=1\xff"}, 1,
+       "\nError: seed <1\\xff> must be a whole number from 0 to 18446744073709551615.\n"},
+      {"tutor with a byte that is not UTF-8", {"-codeGroups", "-tutor=\xff" "a"}, 77,
+       "\nError: option <tutor> has no profile <\\xffa>. The profiles are: ebook2cw, lcwo, cw, "
+       "morse, plain.\n"},
       {"unknown ending", {"-codeGroups", "-audio=a.aiff"}, 1,
        "\nError: the audio file <a.aiff> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
       {"missing folder", {"-codeGroups", "-audio=none/a.wav"}, 9,
