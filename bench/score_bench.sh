@@ -12,8 +12,10 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 "$bin" -codeGroups -num=5000 -cgLen=5:5 >key.txt 2>/dev/null
-# The copy: the key's groups with a slip in about one group of twenty.
-awk '{
+# The copy: the key's groups with a slip in about one group of twenty. A
+# learner types zero as 0, which also keeps awk, which counts bytes, from
+# cutting the two bytes of the key's slashed zero apart.
+sed 's/\xC3\x98/0/g' key.txt | awk '{
   for (i = 1; i <= NF; i++) {
     g = $i; n++
     if (n % 97 == 0) continue                        # a skipped group
@@ -24,7 +26,7 @@ awk '{
     printf "%s ", g
   }
   printf "\n"
-}' key.txt >copy.txt
+}' >copy.txt
 
 # best NAME COMMAND...: the fastest of the runs, in seconds.
 best() {
