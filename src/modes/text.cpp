@@ -48,9 +48,9 @@ std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler, 
   } else {
     // A uniform sample of num tokens, shuffled, is what shuffling them all
     // and keeping the first num gives.
-    TokenSample sample(num, shuffler);
-    scanTokens(in, matcher, 0, sample);
-    list = std::move(sample.items);
+    TokenSample sample(num, static_cast<uint64_t>(shuffler.rand(int64_t{1} << 62)));
+    scanFileTokens(s.textFile, in, matcher, 0, sample);
+    list = sample.items();
     unmatched = sample.unmatched;
   }
   if (list.empty())

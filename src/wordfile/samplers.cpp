@@ -12,34 +12,55 @@ bool FirstTokens::accept(const Word& word) {
   return countAll_ || limit_ == 0 || head.size() < limit_;
 }
 
-double TokenSample::uniform() {
-  constexpr int64_t kSteps = int64_t{1} << 53;
-  // Open interval: the logarithms below need a value above 0 and below 1.
-  return (static_cast<double>(shuffler_.rand(kSteps)) + 1.0) / (static_cast<double>(kSteps) + 1.0);
-}
-
-void TokenSample::planNext() {
-  const double skip = std::floor(std::log(uniform()) / std::log1p(-w_));
-  next_ = seen_ + 1 + (skip < 9e18 ? static_cast<uint64_t>(skip) : uint64_t{9000000000000000000u});
-}
-
 bool TokenSample::accept(const Word& word) {
-  ++seen_;
   if (k_ == 0) return true;
-  if (items.size() < k_) {
-    items.emplace_back(word.text);
-    if (items.size() == k_) {
-      w_ = std::exp(std::log(uniform()) / static_cast<double>(k_));
-      planNext();
-    }
-    return true;
-  }
-  if (seen_ == next_) {
-    items[static_cast<size_t>(shuffler_.rand(static_cast<int64_t>(k_)))] = word.text;
-    w_ *= std::exp(std::log(uniform()) / static_cast<double>(k_));
-    planNext();
-  }
+  const uint64_t key = fmix(seed_ ^ (word.offset * 0x9E3779B97F4A7C15ULL) ^
+                            (uint64_t{word.piece} * 0xC2B2AE3D27D4EB4FULL));
+  // Once the sample is full, nearly every token hashes above its last.
+  if (heap_.size() == k_ && key > barKey_) return true;
+  Kept kept{key, word.offset, word.piece, {}};
+  if (heap_.size() == k_ && !(kept < heap_.top())) return true;
+  kept.text = word.text;
+  keep(std::move(kept));
   return true;
+}
+
+void TokenSample::keep(Kept kept) {
+  heap_.push(std::move(kept));
+  if (heap_.size() > k_) heap_.pop();
+  if (heap_.size() == k_) barKey_ = heap_.top().key;
+}
+
+std::unique_ptr<TokenVisitor> TokenSample::twin() const {
+  return std::make_unique<TokenSample>(k_, seed_);
+}
+
+void TokenSample::absorb(TokenVisitor& twin) {
+  auto& other = static_cast<TokenSample&>(twin);
+  unmatched = unmatched || other.unmatched;
+  while (!other.heap_.empty()) {
+    Kept kept = other.heap_.top();
+    other.heap_.pop();
+    if (heap_.size() == k_ && !(kept < heap_.top())) continue;
+    keep(std::move(kept));
+  }
+}
+
+std::vector<std::string> TokenSample::items() const {
+  auto heap = heap_;
+  std::vector<Kept> kept;
+  kept.reserve(heap.size());
+  while (!heap.empty()) {
+    kept.push_back(heap.top());
+    heap.pop();
+  }
+  std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.piece < b.piece;
+  });
+  std::vector<std::string> out;
+  out.reserve(kept.size());
+  for (Kept& k : kept) out.push_back(std::move(k.text));
+  return out;
 }
 
 namespace {

@@ -31,22 +31,36 @@ class FirstTokens : public TokenVisitor {
 };
 
 // A uniform sample of k accepted tokens, duplicates counted as often as they
-// occur (reservoir sampling with geometric skips). While fewer than k tokens
-// were met, it holds all of them in file order.
+// occur: the k whose places in the file (Word::offset and piece) hash
+// lowest under the seed. What is kept depends on the tokens met and not on
+// the order they came in, so parts of a file can be sampled apart and
+// joined.
 class TokenSample : public TokenVisitor {
  public:
-  TokenSample(size_t k, Shuffler& shuffler) : k_(k), shuffler_(shuffler) {}
+  TokenSample(size_t k, uint64_t seed) : k_(k), seed_(seed) {}
   bool accept(const Word& word) override;
-  std::vector<std::string> items;
+  std::unique_ptr<TokenVisitor> twin() const override;
+  void absorb(TokenVisitor& twin) override;
+  // The kept tokens in file order: all of them while fewer than k were met.
+  std::vector<std::string> items() const;
 
  private:
-  double uniform();
-  void planNext();
+  struct Kept {
+    uint64_t key = 0;
+    uint64_t offset = 0;
+    uint32_t piece = 0;
+    std::string text;
+    // The order of the sample: by key, then place.
+    bool operator<(const Kept& other) const {
+      if (key != other.key) return key < other.key;
+      return offset != other.offset ? offset < other.offset : piece < other.piece;
+    }
+  };
+  void keep(Kept kept);
   size_t k_;
-  Shuffler& shuffler_;
-  uint64_t seen_ = 0;
-  uint64_t next_ = 0;
-  double w_ = 1;
+  uint64_t seed_;
+  std::priority_queue<Kept> heap_;  // the last of the sample on top
+  uint64_t barKey_ = 0;             // its key once the sample holds k
 };
 
 // A uniform sample of k distinct accepted tokens: the k first in the order

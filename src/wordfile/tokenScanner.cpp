@@ -139,6 +139,13 @@ class Scanner {
     }
   }
 
+  // The file offset of the raw token that follows; its tokens are counted
+  // from 0.
+  void startRawToken(uint64_t offset) {
+    rawOffset_ = offset;
+    piece_ = 0;
+  }
+
   // A whole raw token of at most kMaxWholeToken bytes. False when the
   // visitor asked to stop.
   bool rawToken(std::string_view raw) {
@@ -297,14 +304,16 @@ class Scanner {
   bool handOn(std::string_view token, Verdict v) {
     if (v == Verdict::kUnmatched) visitor_.unmatched = true;
     if (v != Verdict::kAccept) return true;
-    return visitor_.accept(Word{token, visitor_.wantsRank ? hashBytes(token, rankSeed_) : 0});
+    return visitor_.accept(Word{token, visitor_.wantsRank ? hashBytes(token, rankSeed_) : 0,
+                                rawOffset_, piece_++});
   }
 
   // handOn for a token in plain_, which has room to read past its end.
   bool handOnPlain(std::string_view token, Verdict v) {
     if (v == Verdict::kUnmatched) visitor_.unmatched = true;
     if (v != Verdict::kAccept) return true;
-    return visitor_.accept(Word{token, visitor_.wantsRank ? hashPadded(token, rankSeed_) : 0});
+    return visitor_.accept(Word{token, visitor_.wantsRank ? hashPadded(token, rankSeed_) : 0,
+                                rawOffset_, piece_++});
   }
 
   // The raw bytes of a token of up to kSeenKeyBytes bytes, zero-padded,
@@ -420,7 +429,7 @@ class Scanner {
   bool deliver(std::string_view token, Verdict v, uint64_t rank) {
     if (v == Verdict::kUnmatched) visitor_.unmatched = true;
     if (v != Verdict::kAccept) return true;
-    return visitor_.accept(Word{token, rank});
+    return visitor_.accept(Word{token, rank, rawOffset_, piece_++});
   }
 
 
@@ -437,6 +446,8 @@ class Scanner {
   RawTokenNormalizer whole_;
   TokenNormalizer streamed_;
   bool go_ = true;
+  uint64_t rawOffset_ = 0;
+  uint32_t piece_ = 0;
   uint16_t byteTable_[256];  // upper-case byte, and the flags above it
   // Per second byte of a character 0xC3 begins: its upper-case form when
   // that is two bytes again and the normaliser makes nothing else of it.
@@ -468,6 +479,9 @@ void scanTokens(std::istream& in, const TokenMatcher& matcher, uint64_t rankSeed
   std::vector<char> buffer(limits.chunkBytes + kMaxWholeToken + kSlack);
   size_t carry = 0;     // length of a short token cut by the chunk end
   bool inLong = false;  // a long raw token is being streamed
+  // The file offset of buffer[0], from wherever the stream stands.
+  const std::streamoff start = source->pubseekoff(0, std::ios::cur, std::ios::in);
+  uint64_t bufferAt = start > 0 ? static_cast<uint64_t>(start) : 0;
   for (;;) {
     const auto got = static_cast<size_t>(
         source->sgetn(buffer.data() + carry, static_cast<std::streamsize>(limits.chunkBytes)));
@@ -504,6 +518,7 @@ void scanTokens(std::istream& in, const TokenMatcher& matcher, uint64_t rankSeed
         }
         inToken = false;
         const std::string_view raw(data + tokenStart, at - tokenStart);
+        scanner->startRawToken(bufferAt + tokenStart);
         const bool go = raw.size() <= kMaxWholeToken ? scanner->rawToken(raw)
                                                      : scanner->longTokenPiece(raw, true);
         if (!go) return;
@@ -512,6 +527,7 @@ void scanTokens(std::istream& in, const TokenMatcher& matcher, uint64_t rankSeed
     if (inToken) {
       const std::string_view raw(data + tokenStart, size - tokenStart);
       if (atEnd) {
+        scanner->startRawToken(bufferAt + tokenStart);
         const bool go = raw.size() <= kMaxWholeToken ? scanner->rawToken(raw)
                                                      : scanner->longTokenPiece(raw, true);
         if (!go) return;
@@ -520,11 +536,13 @@ void scanTokens(std::istream& in, const TokenMatcher& matcher, uint64_t rankSeed
         std::memmove(buffer.data(), raw.data(), raw.size());
         carry = raw.size();
       } else {
+        scanner->startRawToken(bufferAt + tokenStart);
         if (!scanner->longTokenPiece(raw, false)) return;
         inLong = true;
       }
     }
     if (atEnd) return;
+    bufferAt += size - carry;
   }
 }
 
@@ -557,6 +575,12 @@ class FileRange : public std::streambuf {
       got += r;
     }
     return got;
+  }
+
+  // Only where the reading stands: the scan counts offsets from there.
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+    if (off != 0 || dir != std::ios_base::cur) return pos_type(off_type(-1));
+    return pos_type(at_ - (egptr() - gptr()));
   }
 
   int_type underflow() override {

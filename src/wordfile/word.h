@@ -51,6 +51,10 @@ inline uint64_t hashPadded(std::string_view bytes, uint64_t seed) {
 struct Word {
   std::string_view text;
   uint64_t rank = 0;  // seeded hash of the text: a random order over distinct words
+  // Where the token stands in its file: the offset of the raw token it
+  // came from, and its place among the tokens that raw token gave.
+  uint64_t offset = 0;
+  uint32_t piece = 0;
 };
 
 // Receives the accepted tokens in file order.

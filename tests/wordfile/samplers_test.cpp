@@ -17,28 +17,30 @@ namespace {
 // Each text is handed over in a fresh buffer, as the scan does.
 template <typename Sampler>
 void sampleOf(Sampler& s, int n, int repeats) {
+  uint64_t offset = 0;
   for (int r = 0; r < repeats; ++r) {
     for (int i = 0; i < n; ++i) {
       const std::string text = std::to_string(i);
-      s.accept(Word{text, hashBytes(text, 99)});
+      s.accept(Word{text, hashBytes(text, 99), offset, 0});
+      offset += text.size() + 1;
     }
   }
 }
 
 TEST(TokenSampleTest, HoldsAllInOrderWhileFewAndSamplesUniformly) {
-  Shuffler shuffler(5);
-  TokenSample few(10, shuffler);
+  TokenSample few(10, 5);
   sampleOf(few, 4, 2);
-  EXPECT_EQ(few.items, (std::vector<std::string>{"0", "1", "2", "3", "0", "1", "2", "3"}));
+  EXPECT_EQ(few.items(), (std::vector<std::string>{"0", "1", "2", "3", "0", "1", "2", "3"}));
 
   // Two of twenty tokens, 4000 times: each token is kept about 400 times.
   std::map<std::string, int> kept;
-  for (int trial = 0; trial < 4000; ++trial) {
-    TokenSample s(2, shuffler);
+  for (uint64_t trial = 0; trial < 4000; ++trial) {
+    TokenSample s(2, trial);
     sampleOf(s, 20, 1);
-    ASSERT_EQ(s.items.size(), 2u);
-    ASSERT_NE(s.items[0], s.items[1]);
-    for (const auto& t : s.items) ++kept[t];
+    const auto items = s.items();
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_NE(items[0], items[1]);
+    for (const auto& t : items) ++kept[t];
   }
   ASSERT_EQ(kept.size(), 20u);
   for (const auto& [token, count] : kept) {
@@ -124,6 +126,35 @@ TEST(DistinctSampleTest, KeepsTheSameWordsInTheSameOrderWhateverTheirOrderOfComi
     for (size_t i = 0; i < shuffled.size(); ++i) (i < cut ? first : *twin).accept(shuffled[i]);
     first.absorb(*twin);
     EXPECT_EQ(first.words(), expected);
+  }
+}
+
+TEST(TokenSampleTest, KeepsTheSameTokensWhateverTheirOrderOfComing) {
+  // A file read in two parts hands its tokens over in another order; the
+  // sample, its file order and the twin it absorbs must not show it. Tokens
+  // of one raw token share its offset and differ in their piece.
+  std::vector<std::string> texts;
+  std::vector<Word> words;
+  for (int i = 0; i < 60; ++i) texts.push_back("T" + std::to_string(i % 7));
+  for (size_t i = 0; i < texts.size(); ++i)
+    words.push_back(Word{texts[i], 0, 100 * (i / 3), static_cast<uint32_t>(i % 3)});
+  TokenSample inOrder(9, 77);
+  for (const Word& w : words) inOrder.accept(w);
+  const auto expected = inOrder.items();
+  ASSERT_EQ(expected.size(), 9u);
+  Rng rng(6);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Word> shuffled = words;
+    for (size_t i = shuffled.size(); i > 1; --i)
+      std::swap(shuffled[i - 1], shuffled[static_cast<size_t>(rng.rand(static_cast<int64_t>(i)))]);
+    TokenSample first(9, 77);
+    const auto twin = first.twin();
+    ASSERT_NE(twin, nullptr);
+    const auto cut = static_cast<size_t>(rng.rand(static_cast<int64_t>(shuffled.size())));
+    for (size_t i = 0; i < shuffled.size(); ++i) (i < cut ? first : *twin).accept(shuffled[i]);
+    first.absorb(*twin);
+    EXPECT_EQ(first.items(), expected);
   }
 }
 

@@ -60,21 +60,32 @@ TEST(ScanFileTokensTest, TwoPartsGiveWhatOneReadingGives) {
     const std::string path = dir.file("words.txt");
     for (size_t k : {size_t{1}, size_t{50}, size_t{100000}}) {
       SCOPED_TRACE(k);
-      std::vector<std::string> got[2];
-      bool unmatched[2] = {};
-      for (unsigned cores : {1u, 2u}) {
-        std::ifstream in;
-        std::string error;
-        ASSERT_TRUE(openInput(path, in, error)) << error;
-        DistinctSample sample(k);
-        scanFileTokens(path, in, m, 21, sample,
-                       ScanLimits{.chunkBytes = 4096, .splitBytes = 0, .cores = cores});
-        got[cores - 1] = sample.words();
-        unmatched[cores - 1] = sample.unmatched;
+      // The distinct words of word practice, the tokens of text practice.
+      for (const bool distinct : {true, false}) {
+        SCOPED_TRACE(distinct ? "distinct words" : "tokens");
+        std::vector<std::string> got[2];
+        bool unmatched[2] = {};
+        for (unsigned cores : {1u, 2u}) {
+          std::ifstream in;
+          std::string error;
+          ASSERT_TRUE(openInput(path, in, error)) << error;
+          const ScanLimits limits{.chunkBytes = 4096, .splitBytes = 0, .cores = cores};
+          if (distinct) {
+            DistinctSample sample(k);
+            scanFileTokens(path, in, m, 21, sample, limits);
+            got[cores - 1] = sample.words();
+            unmatched[cores - 1] = sample.unmatched;
+          } else {
+            TokenSample sample(k, 21);
+            scanFileTokens(path, in, m, 0, sample, limits);
+            got[cores - 1] = sample.items();
+            unmatched[cores - 1] = sample.unmatched;
+          }
+        }
+        EXPECT_FALSE(got[0].empty());
+        EXPECT_EQ(got[1], got[0]);
+        EXPECT_EQ(unmatched[1], unmatched[0]);
       }
-      EXPECT_FALSE(got[0].empty());
-      EXPECT_EQ(got[1], got[0]);
-      EXPECT_EQ(unmatched[1], unmatched[0]);
     }
   }
 }
