@@ -48,9 +48,11 @@ bool sameTarget(const std::string& a, const std::string& b) {
 void checkAudioTarget(Run& run) {
   const Settings& s = run.settings;
   if (s.audio.empty()) return;
+  // The option file may set optFile to another name; the file read must
+  // not be overwritten either.
   const std::pair<const char*, const std::string*> others[] = {
-      {"inFile", &s.inFile},       {"textFile", &s.textFile}, {"prosignFile", &s.prosignFile},
-      {"optFile", &s.optFile},     {"outFile", &s.outFile},
+      {"inFile", &s.inFile},   {"textFile", &s.textFile}, {"prosignFile", &s.prosignFile},
+      {"optFile", &s.optFile}, {"optFile", &run.optionFileRead}, {"outFile", &s.outFile},
   };
   for (const auto& [name, value] : others) {
     if (!value->empty() && sameTarget(s.audio, *value))

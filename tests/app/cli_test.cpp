@@ -404,6 +404,21 @@ TEST(Cli, AudioOptions) {
        "\nError: -audio <sub.wav> is a folder, not a file.\n", {{"sub.wav/x", ""}}},
       {"audio over the output file", {"-codeGroups", "-outFile=a.wav", "-audio=./a.wav"}, 1,
        "\nError: -audio can't equal -outFile, or that file would be over written.\n"},
+      // An option file that named itself as the audio, and another file as
+      // optFile, was overwritten with the sound while being read.
+      {"audio over the option file read",
+       {"o.wav"},
+       1,
+       kByCheck,
+       {{"o.wav", "-codeGroups\n-num=3\n-optFile=other.wav\n-audio=o.wav\n"}},
+       "",
+       [](const Outcome& o, const TempDir& d) {
+         EXPECT_NE(o.out.find("\nError: -audio can't equal -optFile, or that file would be over "
+                              "written.\n"),
+                   std::string::npos)
+             << o.out;
+         EXPECT_EQ(d.read("o.wav"), "-codeGroups\n-num=3\n-optFile=other.wav\n-audio=o.wav\n");
+       }},
       {"audio over the lesson file", {"-codeGroups", "-audio=lessonChars.txt"}, 1,
        "\nError: the audio file <lessonChars.txt> must end in .wav, .flac, .ogg, .opus or "
        ".mp3.\n"},
@@ -417,7 +432,10 @@ TEST(Cli, AudioOptions) {
     TempDir dir;
     dir.write("lessonChars.txt", lesson);
     const Outcome o = runRow(c, dir);
-    EXPECT_EQ(o.out, c.out);
+    if (c.out) {
+      EXPECT_EQ(o.out, *c.out);
+    }
+    if (c.check) c.check(o, dir);
     EXPECT_FALSE(dir.exists("a.wav"));
     EXPECT_EQ(dir.read("lessonChars.txt"),
               c.files.count("lessonChars.txt") ? c.files.at("lessonChars.txt") : lesson);
