@@ -16,19 +16,17 @@ bool TokenSample::accept(const Word& word) {
   if (k_ == 0) return true;
   const uint64_t key = fmix(seed_ ^ (word.offset * 0x9E3779B97F4A7C15ULL) ^
                             (uint64_t{word.piece} * 0xC2B2AE3D27D4EB4FULL));
-  // Once the sample is full, nearly every token hashes above its last.
-  if (heap_.size() == k_ && key > barKey_) return true;
-  Kept kept{key, word.offset, word.piece, {}};
-  if (heap_.size() == k_ && !(kept < heap_.top())) return true;
-  kept.text = word.text;
-  keep(std::move(kept));
+  // Once the sample is full, nearly every token hashes above its last, and
+  // its text is never copied.
+  if (heap_.size() == k_ && key > heap_.top().key) return true;
+  offer(Kept{key, word.offset, word.piece, std::string(word.text)});
   return true;
 }
 
-void TokenSample::keep(Kept kept) {
+void TokenSample::offer(Kept kept) {
+  if (heap_.size() == k_ && !(kept < heap_.top())) return;
   heap_.push(std::move(kept));
   if (heap_.size() > k_) heap_.pop();
-  if (heap_.size() == k_) barKey_ = heap_.top().key;
 }
 
 std::unique_ptr<TokenVisitor> TokenSample::twin() const {
@@ -39,10 +37,8 @@ void TokenSample::absorb(TokenVisitor& twin) {
   auto& other = static_cast<TokenSample&>(twin);
   unmatched = unmatched || other.unmatched;
   while (!other.heap_.empty()) {
-    Kept kept = other.heap_.top();
+    offer(other.heap_.top());
     other.heap_.pop();
-    if (heap_.size() == k_ && !(kept < heap_.top())) continue;
-    keep(std::move(kept));
   }
 }
 

@@ -56,11 +56,11 @@ class TokenSample : public TokenVisitor {
       return offset != other.offset ? offset < other.offset : piece < other.piece;
     }
   };
-  void keep(Kept kept);
+  // Keeps a token when it comes before the last of a full sample.
+  void offer(Kept kept);
   size_t k_;
   uint64_t seed_;
   std::priority_queue<Kept> heap_;  // the last of the sample on top
-  uint64_t barKey_ = 0;             // its key once the sample holds k
 };
 
 // A uniform sample of k distinct accepted tokens: the k first in the order

@@ -639,9 +639,6 @@ void scanFileTokens(const std::string& path, std::istream& in, const TokenMatche
   // next, so parts cut there give the tokens of the whole.
   const off_t cut = whiteSpaceFrom(file.fd, start + (st.st_size - start) / 2);
   if (cut < 0) return scanTokens(in, matcher, rankSeed, visitor, limits);
-  // The clean-up table is built on first use; built here, before the
-  // second thread could race to it.
-  (void)cleanupTable();
   std::future<void> later;
   try {
     later = std::async(std::launch::async, [&] {

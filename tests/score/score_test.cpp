@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "lessons/lessonChars.h"
 #include "score/score.h"
 #include "score/symbols.h"
@@ -169,6 +171,14 @@ TEST(FormatReport, PlainMarks) {
             "  keyclacker -codeGroups -lesson=12 -must=ET\n");
 }
 
+// The report's first block of aligned rows (key, copy and marks), or ""
+// when it has none.
+std::string firstRows(const std::string& report) {
+  const size_t start = report.find("key ");
+  if (start == std::string::npos) return "";
+  return report.substr(start, report.find("\n\n", start) + 1 - start);
+}
+
 TEST(FormatReport, LostAndRunTogetherItems) {
   struct Row {
     const char* name;
@@ -200,10 +210,7 @@ TEST(FormatReport, LostAndRunTogetherItems) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string report = formatReport(scored(row.key, row.copy), {}, {});
-    const size_t start = report.find("key ");
-    ASSERT_NE(start, std::string::npos);
-    EXPECT_EQ(report.substr(start, report.find("\n\n", start) + 1 - start), row.rows);
+    EXPECT_EQ(firstRows(formatReport(scored(row.key, row.copy), {}, {})), row.rows);
   }
 }
 
@@ -246,9 +253,8 @@ TEST(FormatReport, AnItemWiderThanARowIsCutAtAGapOfEitherSide) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string report = formatReport(scored(row.key, row.copy), {}, {.width = 20});
+    EXPECT_EQ(firstRows(report), row.firstRows);
     const size_t start = report.find("key ");
-    ASSERT_NE(start, std::string::npos);
-    EXPECT_EQ(report.substr(start, report.find("\n\n", start) + 1 - start), row.firstRows);
     std::istringstream lines(report.substr(start, report.find("Right:") - start));
     std::string line;
     size_t count = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,28 @@ void sampleOf(Sampler& s, int n, int repeats) {
       s.accept(Word{text, hashBytes(text, 99), offset, 0});
       offset += text.size() + 1;
     }
+  }
+}
+
+// Feeds the words, shuffled, to a fresh sampler and its twin, cut at a
+// random place, absorbs the twin and expects what one reading in order
+// kept; 20 rounds from the seed.
+template <typename Make, typename Kept>
+void expectOrderFree(const std::vector<Word>& words, const std::vector<std::string>& expected,
+                     uint64_t seed, Make make, Kept kept) {
+  Rng rng(seed);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Word> shuffled = words;
+    for (size_t i = shuffled.size(); i > 1; --i)
+      std::swap(shuffled[i - 1], shuffled[static_cast<size_t>(rng.rand(static_cast<int64_t>(i)))]);
+    const auto first = make();
+    const auto twin = first->twin();
+    ASSERT_NE(twin, nullptr);
+    const auto cut = static_cast<size_t>(rng.rand(static_cast<int64_t>(shuffled.size())));
+    for (size_t i = 0; i < shuffled.size(); ++i) (i < cut ? *first : *twin).accept(shuffled[i]);
+    first->absorb(*twin);
+    EXPECT_EQ(kept(*first), expected);
   }
 }
 
@@ -113,20 +136,8 @@ TEST(DistinctSampleTest, KeepsTheSameWordsInTheSameOrderWhateverTheirOrderOfComi
   for (const Word& w : words) inOrder.accept(w);
   const auto expected = inOrder.words();
   ASSERT_EQ(expected.size(), 6u);
-  Rng rng(4);
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE(round);
-    std::vector<Word> shuffled = words;
-    for (size_t i = shuffled.size(); i > 1; --i)
-      std::swap(shuffled[i - 1], shuffled[static_cast<size_t>(rng.rand(static_cast<int64_t>(i)))]);
-    DistinctSample first(6);
-    const auto twin = first.twin();
-    ASSERT_NE(twin, nullptr);
-    const size_t cut = static_cast<size_t>(rng.rand(static_cast<int64_t>(shuffled.size())));
-    for (size_t i = 0; i < shuffled.size(); ++i) (i < cut ? first : *twin).accept(shuffled[i]);
-    first.absorb(*twin);
-    EXPECT_EQ(first.words(), expected);
-  }
+  expectOrderFree(words, expected, 4, [] { return std::make_unique<DistinctSample>(6); },
+                  [](const DistinctSample& d) { return d.words(); });
 }
 
 TEST(TokenSampleTest, KeepsTheSameTokensWhateverTheirOrderOfComing) {
@@ -142,20 +153,8 @@ TEST(TokenSampleTest, KeepsTheSameTokensWhateverTheirOrderOfComing) {
   for (const Word& w : words) inOrder.accept(w);
   const auto expected = inOrder.items();
   ASSERT_EQ(expected.size(), 9u);
-  Rng rng(6);
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE(round);
-    std::vector<Word> shuffled = words;
-    for (size_t i = shuffled.size(); i > 1; --i)
-      std::swap(shuffled[i - 1], shuffled[static_cast<size_t>(rng.rand(static_cast<int64_t>(i)))]);
-    TokenSample first(9, 77);
-    const auto twin = first.twin();
-    ASSERT_NE(twin, nullptr);
-    const auto cut = static_cast<size_t>(rng.rand(static_cast<int64_t>(shuffled.size())));
-    for (size_t i = 0; i < shuffled.size(); ++i) (i < cut ? first : *twin).accept(shuffled[i]);
-    first.absorb(*twin);
-    EXPECT_EQ(first.items(), expected);
-  }
+  expectOrderFree(words, expected, 6, [] { return std::make_unique<TokenSample>(9, 77); },
+                  [](const TokenSample& t) { return t.items(); });
 }
 
 TEST(WordHashTest, PaddedHashEqualsTheByteHash) {

@@ -35,6 +35,25 @@ std::vector<std::string> scanAll(const std::string& text, const ScanLimits& limi
   return r.tokens;
 }
 
+// Expects the scan of text to hand over the accepted tokens of the whole
+// text, normalised at once, and to flag a token that fails; returns how
+// many were accepted.
+size_t expectScanOfWholeText(const std::string& text, const TokenMatcher& m) {
+  std::vector<std::string> expected;
+  bool someUnmatched = false;
+  for (const std::string& t : wholeText(text)) {
+    const Verdict v = m.classify(t, countChars(t) > kMaxTokenChars);
+    if (v == Verdict::kAccept) expected.push_back(t);
+    someUnmatched = someUnmatched || v == Verdict::kUnmatched;
+  }
+  std::istringstream in(text);
+  Recorder r;
+  scanTokens(in, m, 1, r);
+  EXPECT_EQ(r.tokens, expected);
+  EXPECT_EQ(r.unmatched, someUnmatched);
+  return expected.size();
+}
+
 TEST(ScanTokensTest, ChunkSizeChangesNothing) {
   std::string text;
   Rng rng(3);
@@ -105,18 +124,7 @@ TEST(ScanTokensTest, MarksCleanAsTheWholeTextDoes) {
   const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ12345!", 1, 6));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    std::vector<std::string> expected;
-    bool someUnmatched = false;
-    for (const std::string& t : wholeText(row.text)) {
-      const Verdict v = m.classify(t, countChars(t) > kMaxTokenChars);
-      if (v == Verdict::kAccept) expected.push_back(t);
-      someUnmatched = someUnmatched || v == Verdict::kUnmatched;
-    }
-    std::istringstream in(row.text);
-    Recorder r;
-    scanTokens(in, m, 1, r);
-    EXPECT_EQ(r.tokens, expected);
-    EXPECT_EQ(r.unmatched, someUnmatched);
+    expectScanOfWholeText(row.text, m);
   }
 }
 
@@ -143,19 +151,7 @@ TEST(ScanTokensTest, AccentedLettersAsTheWholeTextDoes) {
   const TokenMatcher m(wordPattern(list, 1, 64));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    std::vector<std::string> expected;
-    bool someUnmatched = false;
-    for (const std::string& t : wholeText(row.text)) {
-      const Verdict v = m.classify(t, countChars(t) > kMaxTokenChars);
-      if (v == Verdict::kAccept) expected.push_back(t);
-      someUnmatched = someUnmatched || v == Verdict::kUnmatched;
-    }
-    EXPECT_FALSE(expected.empty());
-    std::istringstream in(row.text);
-    Recorder r;
-    scanTokens(in, m, 1, r);
-    EXPECT_EQ(r.tokens, expected);
-    EXPECT_EQ(r.unmatched, someUnmatched);
+    EXPECT_GT(expectScanOfWholeText(row.text, m), 0u);
   }
 }
 
