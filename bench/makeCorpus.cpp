@@ -71,10 +71,14 @@ std::string formOf(const std::string& w, const std::string& other, Random& r) {
   }
   if (p < 96) {
     switch (r.below(4)) {
-      case 0: return w + std::to_string(r.below(1000));
-      case 1: return std::to_string(r.below(1000000));
-      case 2: return std::to_string(r.below(100)) + "." + std::to_string(r.below(100));
-      default: return std::to_string(1500 + r.below(600));
+      case 0:
+        return w + std::to_string(r.below(1000));
+      case 1:
+        return std::to_string(r.below(1000000));
+      case 2:
+        return std::to_string(r.below(100)) + "." + std::to_string(r.below(100));
+      default:
+        return std::to_string(1500 + r.below(600));
     }
   }
   if (p < 98) return w + "-" + other;
@@ -166,8 +170,8 @@ void distinct(uint64_t bytes, Random& r) {
 void none(uint64_t bytes, Random& r) {
   // Characters no list holds: not letters, digits or the lesson marks, and
   // not removed by the clean-up.
-  static const char* const kForeign[] = {"@", "~", "+", "[", "]", "\xC3\xA9", "\xC3\xBC",
-                                         "\xD0\xB6", "\\", "\xE2\x82\xAC"};
+  static const char* const kForeign[] = {"@",        "~",        "+",        "[",  "]",
+                                         "\xC3\xA9", "\xC3\xBC", "\xD0\xB6", "\\", "\xE2\x82\xAC"};
   std::string token;
   writeTokens(bytes, r, [&]() -> const std::string& {
     if (r.below(10) < 3) {

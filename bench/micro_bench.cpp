@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/run.h"
 #include "modes/codeGroups.h"
 #include "output/output.h"
-#include "app/run.h"
 #include "util/utf8.h"
 
 namespace {

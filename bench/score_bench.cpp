@@ -32,13 +32,25 @@ Texts makeTexts() {
     for (int k = 0; k < 5; ++k) group.push_back(pick());
     t.key += kc::encodeUtf8(group) + (g % 12 == 11 ? "\n" : " ");
     switch (gen() % 24) {
-      case 0: group[gen() % 5] = pick(); break;
-      case 1: group.erase(gen() % 5, 1); break;
-      case 2: group.insert(gen() % 5, 1, pick()); break;
-      case 3: std::swap(group[1], group[2]); break;
-      case 4: continue;  // skipped
-      case 5: t.copy += "XYZ "; break;
-      default: break;
+      case 0:
+        group[gen() % 5] = pick();
+        break;
+      case 1:
+        group.erase(gen() % 5, 1);
+        break;
+      case 2:
+        group.insert(gen() % 5, 1, pick());
+        break;
+      case 3:
+        std::swap(group[1], group[2]);
+        break;
+      case 4:
+        continue;  // skipped
+      case 5:
+        t.copy += "XYZ ";
+        break;
+      default:
+        break;
     }
     t.copy += kc::encodeUtf8(group) + " ";
   }
@@ -48,7 +60,8 @@ Texts makeTexts() {
 void BM_scoreCopy5000Groups(benchmark::State& state) {
   const Texts t = makeTexts();
   for (auto _ : state) {
-    const kc::Score score = kc::scoreCopy(kc::toSymbols(t.key, "key"), kc::toSymbols(t.copy, "copy"));
+    const kc::Score score =
+        kc::scoreCopy(kc::toSymbols(t.key, "key"), kc::toSymbols(t.copy, "copy"));
     benchmark::DoNotOptimize(kc::formatReport(score, {}, {}));
   }
 }
@@ -63,7 +76,8 @@ std::string benchFolder() {
 }
 
 void BM_progressView10000Sessions(benchmark::State& state) {
-  const std::string path = benchFolder() + "/keyclacker_bench_" + std::to_string(::getpid()) + ".db";
+  const std::string path =
+      benchFolder() + "/keyclacker_bench_" + std::to_string(::getpid()) + ".db";
   std::filesystem::remove(path);
   {
     kc::ProgressStore store = kc::ProgressStore::openForWriting(path, false);
@@ -90,8 +104,8 @@ void BM_progressView10000Sessions(benchmark::State& state) {
   for (auto _ : state) {
     auto store = kc::ProgressStore::openForReading(path);
     const std::string lesson = state.range(0) == 0 ? "" : "11";
-    benchmark::DoNotOptimize(kc::formatProgress(store->sessions(lesson),
-                                                store->charHistory(lesson, kc::kWeakWindow), lesson));
+    benchmark::DoNotOptimize(kc::formatProgress(
+        store->sessions(lesson), store->charHistory(lesson, kc::kWeakWindow), lesson));
   }
   std::filesystem::remove(path);
 }

@@ -1,7 +1,7 @@
 // The delimiter option: two bytes choose delimiterNum, the rest is the text.
-#include "shaping/delimiters.h"
 #include "fuzzRun.h"
 #include "options/optionValues.h"
+#include "shaping/delimiters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Typographic quotes are folded to plain ones before the clean-up.
   std::u32string folded = kc::decodeUtf8(kc::toLower(text));
   for (char32_t& c : folded) c = kc::foldQuote(c);
-  for (const std::string& t :
-       kc::splitFields(kc::toUpper(cleanup.apply(kc::encodeUtf8(folded))))) {
+  for (const std::string& t : kc::splitFields(kc::toUpper(cleanup.apply(kc::encodeUtf8(folded))))) {
     const std::u32string chars = kc::decodeUtf8(t);
     const bool tooLong = chars.size() > kc::kMaxTokenChars;
     whole.emplace_back(kc::encodeUtf8(chars.substr(0, kc::kMaxTokenChars)), tooLong);

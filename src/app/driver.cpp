@@ -11,6 +11,7 @@
 #include "app/setupChecks.h"
 #include "audio/soundFile.h"
 #include "audio/timing.h"
+#include "core/refusal.h"
 #include "lessons/lessonChars.h"
 #include "modes/codeGroups.h"
 #include "modes/modeTable.h"
@@ -288,6 +289,12 @@ int runToExitCode(Run& run, const std::vector<std::string>& argv) {
     run.console.out.flush();
     run.console.err.flush();
     return request.code;
+  } catch (const Refusal& refusal) {
+    run.console.msg() << refusal.message;
+    run.console.out.flush();
+    run.console.msg().flush();
+    run.console.err.flush();
+    return refusal.exitCode;
   }
 }
 

@@ -11,8 +11,8 @@ namespace kc {
 
 struct Environment {
   std::optional<std::string> xdgDataHome, home;  // unset when the variable is
-  bool colour = false;         // standard output is a terminal and NO_COLOR is unset or empty
-  std::string now = "";        // local date and time, "YYYY-MM-DD HH:MM:SS"
+  bool colour = false;   // standard output is a terminal and NO_COLOR is unset or empty
+  std::string now = "";  // local date and time, "YYYY-MM-DD HH:MM:SS"
 };
 
 // The environment of this process (variables, terminal, clock).

@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
   // the clock makes every generator, so the seed shown on standard error
   // repeats the run with -seed.
   const bool screen = ::isatty(STDOUT_FILENO) != 0;
-  kc::Run run({std::cout, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0,
-               screen ? nullptr : &std::cerr},
-              kc::clockSeed());
+  kc::Run run(
+      {std::cout, std::cerr, std::cin, ::isatty(STDERR_FILENO) != 0, screen ? nullptr : &std::cerr},
+      kc::clockSeed());
   run.env = kc::readEnvironment();
   const std::vector<std::string> args(argv, argv + argc);
   return kc::runToExitCode(run, args);

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/console.h"
 #include "app/environment.h"
-#include "app/exitCodes.h"
-#include "app/lists.h"
-#include "app/settings.h"
+#include "core/console.h"
+#include "core/exitCodes.h"
+#include "core/lists.h"
+#include "core/settings.h"
 #include "util/random.h"
 
 namespace kc {
@@ -35,7 +35,7 @@ struct Run {
 
   std::string programPath = std::string(kProgramName);
   std::vector<std::string> args;  // command-line arguments after the program path
-  std::string optionFileRead;  // the option file actually read, whatever optFile says after it
+  std::string optionFileRead;     // the option file actually read, whatever optFile says after it
 
   uint64_t runSeed = 0;  // the seed of rng, shown so that a run can be repeated
 };

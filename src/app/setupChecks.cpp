@@ -51,14 +51,14 @@ void checkAudioTarget(Run& run) {
   // The option file may set optFile to another name; the file read must
   // not be overwritten either.
   const std::pair<const char*, const std::string*> others[] = {
-      {"inFile", &s.inFile},   {"textFile", &s.textFile}, {"prosignFile", &s.prosignFile},
+      {"inFile", &s.inFile},   {"textFile", &s.textFile},        {"prosignFile", &s.prosignFile},
       {"optFile", &s.optFile}, {"optFile", &run.optionFileRead}, {"outFile", &s.outFile},
   };
   for (const auto& [name, value] : others) {
     if (!value->empty() && sameTarget(s.audio, *value))
-      fail(run, kExitFailure,
-           fillIn("\nError: -audio can't equal -%s, or that file would be over written.\n",
-                  {name}));
+      fail(
+          run, kExitFailure,
+          fillIn("\nError: -audio can't equal -%s, or that file would be over written.\n", {name}));
   }
   if (sameTarget(s.audio, std::string(kLessonFileName)))
     fail(run, kExitFailure,
@@ -72,8 +72,9 @@ void checkAudioTarget(Run& run) {
   const std::string folder = slash == std::string::npos ? "." : s.audio.substr(0, slash + 1);
   errno = ENOTDIR;
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    fail(run, kExitWrite,
-         fillIn("\nError: can't write the audio file <%s>: %s.\n", {s.audio, std::strerror(errno)}));
+    fail(
+        run, kExitWrite,
+        fillIn("\nError: can't write the audio file <%s>: %s.\n", {s.audio, std::strerror(errno)}));
 }
 
 std::string numMessage() {
@@ -113,8 +114,8 @@ const std::vector<SetupCheck>& optionChecks() {
        .shown = [](S s) { return toUpper(s.displayFormat); }},
       {.fails = [](S s) { return !s.tutor.empty() && findTutor(s.tutor) == nullptr; },
        .exitCode = kExitFormat,
-       .message = "\nError: option <tutor> has no profile <%s>. The profiles are: " +
-                  tutorNames() + ".\n",
+       .message =
+           "\nError: option <tutor> has no profile <%s>. The profiles are: " + tutorNames() + ".\n",
        .shown = [](S s) { return escapedText(s.tutor); }},
       {.step = setupDelimiters},
       // Asking for delimiters that do not exist is a mistake in the options,
@@ -248,11 +249,12 @@ const std::vector<SetupCheck>& listChecks() {
            [](Run& run) {
              if (anyModeChosen(run.settings)) return;
              // Someone who typed the bare name is new here: point at the guides.
-             fail(run, kExitValue,
-                  std::string(kNothingToShow) +
-                      (run.args.empty() ? "To start: keyclacker -h lists the options, keyclacker "
-                                          "-help=FILES the files, and man keyclacker is the guide.\n"
-                                        : ""));
+             fail(
+                 run, kExitValue,
+                 std::string(kNothingToShow) +
+                     (run.args.empty() ? "To start: keyclacker -h lists the options, keyclacker "
+                                         "-help=FILES the files, and man keyclacker is the guide.\n"
+                                       : ""));
            }},
       {.step =
            [](Run& run) {

@@ -175,7 +175,8 @@ class Encoder {
     const int error = errno;
     file_ = nullptr;
     if (closed == 0) return "";
-    return error != 0 ? std::string(std::strerror(error)) + "." : std::string(sf_error_number(closed));
+    return error != 0 ? std::string(std::strerror(error)) + "."
+                      : std::string(sf_error_number(closed));
   }
 
  private:

@@ -101,8 +101,10 @@ void selectLessons(Run& run, const std::string* content) {
     const auto parts = splitAt(s.lesson, ':');
     if (parts.size() != 2)
       lessonError(run, "Error: Invalid format. Expected  lesson or lessonMin:lessonMax");
-    if (!readDecimal(parts[0], min)) lessonError(run, "Error: lessonMin must be a positive integer.");
-    if (!readDecimal(parts[1], max)) lessonError(run, "Error: lessonMax must be a positive integer.");
+    if (!readDecimal(parts[0], min))
+      lessonError(run, "Error: lessonMin must be a positive integer.");
+    if (!readDecimal(parts[1], max))
+      lessonError(run, "Error: lessonMax must be a positive integer.");
     if (min < 0 || max < 0)
       lessonError(run, "Error: lessonMin and lessonMax must be positive integers.");
   }
@@ -123,7 +125,8 @@ void selectLessons(Run& run, const std::string* content) {
              hint);
   };
   if (max > length) outOfRange();
-  if (length == 0) fail(run, kExitFailure, "Error: lessonChars.txt file is empty of valid characters.\n");
+  if (length == 0)
+    fail(run, kExitFailure, "Error: lessonChars.txt file is empty of valid characters.\n");
   if (min > max) std::swap(min, max);
   if (max >= length) outOfRange();
   s.lessonMin = min;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "shaping/delimiters.h"
 #include "options/optionValues.h"
 #include "prosigns/prosignCodes.h"
+#include "shaping/delimiters.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -28,8 +28,8 @@ bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 // from the first lesson holding a letter other than Q and a digit to the
 // last lesson of the order.
 std::string lessonHint(const std::u32string& order) {
-  const auto letter = std::find_if(order.begin(), order.end(),
-                                   [](char32_t c) { return isLetter(c) && c != U'Q'; });
+  const auto letter =
+      std::find_if(order.begin(), order.end(), [](char32_t c) { return isLetter(c) && c != U'Q'; });
   const auto digit = std::find_if(order.begin(), order.end(), isDigit);
   if (letter == order.end() || digit == order.end())
     return "Call signs need lesson characters with a letter other than Q and a digit.\n";
@@ -38,10 +38,10 @@ std::string lessonHint(const std::u32string& order) {
   // too, and the hint must say why it is not the first.
   const auto anyLetter = std::find_if(order.begin(), order.end(), isLetter);
   const bool qFirst = std::max(anyLetter, digit) < std::max(letter, digit);
-  return fillIn("Call signs need one lesson number, from %d (the first lesson with a letter %sand "
-                "a digit) to %d.\n",
-                {std::to_string(first), qFirst ? "other than Q " : "",
-                 std::to_string(order.size())});
+  return fillIn(
+      "Call signs need one lesson number, from %d (the first lesson with a letter %sand "
+      "a digit) to %d.\n",
+      {std::to_string(first), qFirst ? "other than Q " : "", std::to_string(order.size())});
 }
 
 [[noreturn]] void refuse(const Settings& s, const Lists& lists, Console& console,

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/console.h"
-#include "app/exitCodes.h"
-#include "app/lists.h"
-#include "app/settings.h"
+#include "core/console.h"
+#include "core/exitCodes.h"
+#include "core/lists.h"
+#include "core/settings.h"
 #include "util/random.h"
 
 namespace kc {

@@ -130,9 +130,8 @@ std::string permute(const Settings& s, const Lists& lists, Random& random, Conso
 
   // Number the collected pairs by their content alone, so the walk does not
   // depend on the order in which the rows came.
-  std::sort(set.pairRows.begin(), set.pairRows.end(), [&set](char32_t a, char32_t b) {
-    return set.distinct.find(a) < set.distinct.find(b);
-  });
+  std::sort(set.pairRows.begin(), set.pairRows.end(),
+            [&set](char32_t a, char32_t b) { return set.distinct.find(a) < set.distinct.find(b); });
 
   std::string text;
   if (!set.withTriples) {

@@ -16,9 +16,9 @@ namespace {
 // The numbered groups, selected by the digits 1 to 9. Group 7 holds the
 // prosigns as their one-character send codes.
 constexpr std::u32string_view kSendGroups[] = {
-    U"EIHMOST50",   U"ABDGJNUVWZ", U"12346789", U"FKLRPQXY", U"C.,/?",
+    U"EIHMOST50",  U"ABDGJNUVWZ", U"12346789", U"FKLRPQXY", U"C.,/?",
     U"TAUV4E6BDN",  // the cut numbers for 0 to 9
-    U"=+-ahksv",    U";:'\"",      U"()[]@",
+    U"=+-ahksv",   U";:'\"",      U"()[]@",
 };
 
 // Items for prosigns typed in the learner's string lie beyond Unicode, out

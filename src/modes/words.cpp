@@ -49,12 +49,12 @@ std::string nothingMatchedHint(const Settings& s, const std::string& fileName) {
   const int64_t words = countFileWords(fileName);
   if (words == 0) return fillIn("The file <%s> holds no words at all.\n", {fileName});
   const std::string characters =
-      s.lesson == "0:0" ? "-inList"
-                        : fillIn("-lesson=%s (%s)", {s.lesson, prosignText(s.cgList)});
-  return fillIn("None of the %d words of <%s> is made only of the characters of %s with %d to %d "
-                "of them (-inLen).\n",
-                {std::to_string(words), fileName, characters, std::to_string(s.inLenMin),
-                 std::to_string(s.inLenMax)});
+      s.lesson == "0:0" ? "-inList" : fillIn("-lesson=%s (%s)", {s.lesson, prosignText(s.cgList)});
+  return fillIn(
+      "None of the %d words of <%s> is made only of the characters of %s with %d to %d "
+      "of them (-inLen).\n",
+      {std::to_string(words), fileName, characters, std::to_string(s.inLenMin),
+       std::to_string(s.inLenMax)});
 }
 
 std::vector<std::string> practiceWords(const Settings& s, const Lists& lists, Random& random,
@@ -120,8 +120,7 @@ void mixProsigns(const Settings& s, const Lists& lists, HeldList& list, bool kee
   };
   const auto holds = [&list](size_t size) { return list.limit == 0 || size < list.limit; };
   if (static_cast<int64_t>(list.head.size()) == n) {
-    for (int64_t j = 0; j < count && holds(list.head.size()); ++j)
-      list.head.push_back(prosign(j));
+    for (int64_t j = 0; j < count && holds(list.head.size()); ++j) list.head.push_back(prosign(j));
   }
   list.length = n + count;
   if (!keepOrder) return;

@@ -96,9 +96,9 @@ std::string strRangeExpand(Run& run, std::string_view text, std::string_view nam
   for (char32_t c : decodeUtf8(text)) {
     if (c == '-') {
       if (pendingDash)
-        fail(run, kExitListSyntax,
-             fillIn("\nError: sequencial \"-\" characters in a list option: %s=%s\n",
-                    {name, text}));
+        fail(
+            run, kExitListSyntax,
+            fillIn("\nError: sequencial \"-\" characters in a list option: %s=%s\n", {name, text}));
       pendingDash = true;
       continue;
     }

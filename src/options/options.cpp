@@ -33,8 +33,8 @@ std::vector<OptionRow> buildTable() {
       text("cgLen", "5:5", "# characters in a code group. cgLen=min:max.", &S::cgLen),
       text("repeat", "1", "Number of times to repeat word sequentially.", &S::repeat),
       integer("num", "100",
-              "Number of words (or code groups) to output. Min 1, max " +
-                  std::to_string(kMaxNum) + ".\n",
+              "Number of words (or code groups) to output. Min 1, max " + std::to_string(kMaxNum) +
+                  ".\n",
               &S::num),
       text("sufLen", "0:0", "The number of suffix characters to append. sufLen=min:max",
            &S::sufLen),
@@ -151,9 +151,11 @@ std::vector<OptionRow> buildTable() {
            "The progress file (default $XDG_DATA_HOME/keyclacker/progress.db, or "
            "~/.local/share/keyclacker/progress.db).",
            &S::progressFile),
-      flag("progress", "Show the scored sessions and each character's trend; with lesson, only that lesson.",
+      flag("progress",
+           "Show the scored sessions and each character's trend; with lesson, only that lesson.",
            &S::progress),
-      flag("favorWeak", "Give the characters the progress file shows as weakest more room in code groups.",
+      flag("favorWeak",
+           "Give the characters the progress file shows as weakest more room in code groups.",
            &S::favorWeak),
   };
 }
@@ -372,15 +374,33 @@ std::string quoteText(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\v': out += "\\v"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\a':
+        out += "\\a";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\v':
+        out += "\\v";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           appendHex(out, 'x', c, 2);
@@ -448,8 +468,8 @@ ParseResult parseArgs(Run& run, const std::vector<std::string>& args) {
       if (hasValue) {
         bool b = false;
         if (!parseBool(value, b))
-          refuse(run, "invalid boolean value " + quoteText(value) + " for -" + name +
-                          ": parse error");
+          refuse(run,
+                 "invalid boolean value " + quoteText(value) + " for -" + name + ": parse error");
         run.settings.*row->flag = b;
       } else {
         run.settings.*row->flag = true;

@@ -33,18 +33,18 @@ struct OptionRow {
 
 // The limits of option values, each beside the option it bounds. Groups
 // and words are built in memory, so an absurd maximum would exhaust it.
-inline constexpr int64_t kMaxNum = 5000;         // num
-inline constexpr int64_t kMaxMixedMode = 20;     // mixedMode
-inline constexpr int64_t kMaxInLen = 60;         // inLen, the max
-inline constexpr int64_t kMaxCgLen = 1000;       // cgLen, the max
-inline constexpr int64_t kMaxAffixLen = 20;      // preLen and sufLen, the max
-inline constexpr int64_t kMaxRepeat = 20;        // repeat
-inline constexpr int64_t kMaxDelimiters = 20;    // delimiterNum, the max
-inline constexpr int64_t kMinWpm = 5;            // wpm
-inline constexpr int64_t kMaxWpm = 100;          // wpm
-inline constexpr int64_t kMinTone = 100;         // tone, Hz
-inline constexpr int64_t kMaxTone = 3000;        // tone, Hz: below half the lowest sample rate
-inline constexpr int64_t kMaxMinutes = 600;      // minutes
+inline constexpr int64_t kMaxNum = 5000;       // num
+inline constexpr int64_t kMaxMixedMode = 20;   // mixedMode
+inline constexpr int64_t kMaxInLen = 60;       // inLen, the max
+inline constexpr int64_t kMaxCgLen = 1000;     // cgLen, the max
+inline constexpr int64_t kMaxAffixLen = 20;    // preLen and sufLen, the max
+inline constexpr int64_t kMaxRepeat = 20;      // repeat
+inline constexpr int64_t kMaxDelimiters = 20;  // delimiterNum, the max
+inline constexpr int64_t kMinWpm = 5;          // wpm
+inline constexpr int64_t kMaxWpm = 100;        // wpm
+inline constexpr int64_t kMinTone = 100;       // tone, Hz
+inline constexpr int64_t kMaxTone = 3000;      // tone, Hz: below half the lowest sample rate
+inline constexpr int64_t kMaxMinutes = 600;    // minutes
 
 // The options in registration order.
 const std::vector<OptionRow>& optionTable();

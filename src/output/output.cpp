@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/exitCodes.h"
+#include "core/exitCodes.h"
 #include "output/tutor.h"
 #include "prosigns/prosignCodes.h"
 #include "util/files.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/console.h"
-#include "app/settings.h"
+#include "core/console.h"
+#include "core/settings.h"
 
 namespace kc {
 

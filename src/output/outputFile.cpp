@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "app/exitCodes.h"
+#include "core/exitCodes.h"
 #include "lessons/lessonChars.h"
 #include "util/files.h"
 
@@ -45,8 +45,10 @@ OutputFile::OutputFile(const Settings& s, Console& console, const std::string& o
     // Offering to overwrite a folder would only end in a failed write after
     // the user said yes.
     if (S_ISDIR(st.st_mode))
-      fail(console, kExitWrite, fillIn("\nError: -outFile <%s> is a folder, not a file.\n", {name}));
-    console.msg() << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ", {name});
+      fail(console, kExitWrite,
+           fillIn("\nError: -outFile <%s> is a folder, not a file.\n", {name}));
+    console.msg() << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ",
+                            {name});
     if (readWord(console) != "y") fail(console, kExitOk, "\nNo change.\n");
   }
   errno = 0;

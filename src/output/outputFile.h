@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "app/console.h"
-#include "app/settings.h"
+#include "core/console.h"
+#include "core/settings.h"
 #include "util/pendingFile.h"
 
 namespace kc {

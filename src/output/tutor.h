@@ -31,15 +31,15 @@ struct Spelling {
 
 struct TutorProfile {
   std::string_view name;
-  std::string_view zero;           // how the slashed zero "Ø" is written
+  std::string_view zero;  // how the slashed zero "Ø" is written
   ProsignForm prosigns;
-  bool keepsPauses;                // "|S250" stays; otherwise a pause becomes a word gap
-  bool trimsLineEnds;              // no blank at the end of a line, tabs become spaces
-  std::string_view blockBreak;     // the line that replaces a run of empty lines; empty: kept
-  bool endsWithLineFeed;           // exactly one line feed after the last line
-  std::span<const CharRange> keys; // what it keys besides blanks; empty: everything
+  bool keepsPauses;                   // "|S250" stays; otherwise a pause becomes a word gap
+  bool trimsLineEnds;                 // no blank at the end of a line, tabs become spaces
+  std::string_view blockBreak;        // the line that replaces a run of empty lines; empty: kept
+  bool endsWithLineFeed;              // exactly one line feed after the last line
+  std::span<const CharRange> keys;    // what it keys besides blanks; empty: everything
   std::span<const Spelling> spelled;  // letters it keys only when written so
-  std::string_view help;           // one line for the help and the man page
+  std::string_view help;              // one line for the help and the man page
 };
 
 // Every profile, in the order the help lists them.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/lists.h"
+#include "core/lists.h"
 
 namespace kc {
 

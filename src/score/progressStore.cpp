@@ -74,7 +74,8 @@ constexpr std::string_view kSpark[] = {"▁", "▂", "▃", "▄", "▅", "▆",
     case SQLITE_LOCKED:
       // A reader (-progress, -favorWeak) had nothing to record.
       if (db != nullptr && sqlite3_db_readonly(db, "main") == 1) {
-        throw ScoreError("\nError: " + file + " is locked by another run. Try again in a moment.\n");
+        throw ScoreError("\nError: " + file +
+                         " is locked by another run. Try again in a moment.\n");
       }
       throw ScoreError("\nError: " + file +
                        " is locked by another run; nothing was recorded. Try again in a "
@@ -105,7 +106,8 @@ constexpr std::string_view kSpark[] = {"▁", "▂", "▃", "▄", "▅", "▆",
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql, const std::string& path) : db_(db), path_(path) {
-    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) failStore(db, rc, path);
   }
   ~Statement() { sqlite3_finalize(stmt_); }
@@ -113,7 +115,8 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   Statement& bind(int i, std::string_view text) {
-    check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    check(
+        sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
     return *this;
   }
   Statement& bind(int i, int64_t v) {
@@ -200,7 +203,8 @@ sqlite3* openDatabase(const std::string& path, int flags, const StoreOptions& op
   if (rc != SQLITE_OK) {
     const std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
-    throw ScoreError("\nError: the progress file " + path + " cannot be opened (" + reason + ").\n");
+    throw ScoreError("\nError: the progress file " + path + " cannot be opened (" + reason +
+                     ").\n");
   }
   sqlite3_busy_timeout(db, options.busyTimeoutMs);
   return db;
@@ -246,7 +250,8 @@ ProgressStore ProgressStore::openForWriting(const std::string& path, bool create
   if (std::filesystem::is_directory(path, ec)) {
     throw ScoreError("\nError: the progress file " + path + " is a folder.\n");
   }
-  ProgressStore store(openDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, options), path);
+  ProgressStore store(openDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, options),
+                      path);
   store.prepareSchema(true);
   if (sqlite3_db_readonly(store.db_, "main") == 1) failStore(store.db_, SQLITE_READONLY, path);
   return store;
@@ -404,8 +409,7 @@ std::string formatProgress(const std::vector<SessionLine>& sessions,
                            const std::vector<CharHistory>& chars, const std::string& lesson) {
   const std::string which = lesson.empty() ? "" : " for lesson " + lesson;
   if (sessions.empty()) {
-    return "No scored copies yet" + which +
-           ". Score one with: keyclacker -score=COPY -key=KEY\n";
+    return "No scored copies yet" + which + ". Score one with: keyclacker -score=COPY -key=KEY\n";
   }
   std::string out = "Sessions" + which + ", oldest first:\n";
   out += "  Date and time        Lesson   WPM      Right  Accuracy\n";
@@ -423,8 +427,8 @@ std::string formatProgress(const std::vector<SessionLine>& sessions,
     return std::string(kSpark[static_cast<size_t>(std::clamp(level, 0, 7))]);
   };
   const size_t trend = std::min<size_t>(sessions.size(), 40);
-  out += "\nAccuracy of the last " + std::to_string(trend) + " session" +
-         (trend == 1 ? "" : "s") + ": ";
+  out += "\nAccuracy of the last " + std::to_string(trend) + " session" + (trend == 1 ? "" : "s") +
+         ": ";
   for (size_t i = sessions.size() - trend; i < sessions.size(); ++i) {
     out += spark(sessions[i].right, sessions[i].sent);
   }

@@ -30,8 +30,8 @@ std::string defaultProgressPath(const char* xdgDataHome, const char* home);
 // A practice text the program wrote, keyed by symbolHash of its symbols.
 struct PracticeRecord {
   std::string hash;
-  std::string at;      // local date and time, "YYYY-MM-DD HH:MM:SS"
-  std::string lesson;  // the lesson value, empty when not given
+  std::string at;                               // local date and time, "YYYY-MM-DD HH:MM:SS"
+  std::string lesson;                           // the lesson value, empty when not given
   std::optional<int64_t> lessonMin, lessonMax;  // its selection, 0-based
   std::optional<int64_t> wpm, farnsworth;
   std::optional<uint64_t> seed;

@@ -49,14 +49,28 @@ Cell cellOf(const Column& c) {
   auto width = [](char32_t s) { return s == 0 || s == kGap ? size_t{1} : symbolWidth(s); };
   Cell cell{text(c.key), text(c.copy), width(c.key), width(c.copy), ' ', {}};
   switch (c.mark) {
-    case Mark::right: break;
-    case Mark::wrong: cell.mark = 'x', cell.colour = kRed; break;
-    case Mark::missing: cell.mark = '-', cell.colour = kRed; break;
-    case Mark::extra: cell.mark = '+', cell.colour = kYellow; break;
-    case Mark::swapped: cell.mark = '~', cell.colour = kMagenta; break;
-    case Mark::gap: break;
-    case Mark::gapMissing: cell.mark = '-', cell.colour = kRed; break;
-    case Mark::gapExtra: cell.key = " ", cell.mark = '+'; break;
+    case Mark::right:
+      break;
+    case Mark::wrong:
+      cell.mark = 'x', cell.colour = kRed;
+      break;
+    case Mark::missing:
+      cell.mark = '-', cell.colour = kRed;
+      break;
+    case Mark::extra:
+      cell.mark = '+', cell.colour = kYellow;
+      break;
+    case Mark::swapped:
+      cell.mark = '~', cell.colour = kMagenta;
+      break;
+    case Mark::gap:
+      break;
+    case Mark::gapMissing:
+      cell.mark = '-', cell.colour = kRed;
+      break;
+    case Mark::gapExtra:
+      cell.key = " ", cell.mark = '+';
+      break;
   }
   return cell;
 }
@@ -192,7 +206,9 @@ Score scoreCopy(std::u32string_view key, std::u32string_view copy) {
       ++score.sent;
     }
     switch (c.mark) {
-      case Mark::right: ++tallies[c.key].right, ++score.right; break;
+      case Mark::right:
+        ++tallies[c.key].right, ++score.right;
+        break;
       case Mark::wrong:
         ++takenFor[c.key][c.copy];
         ++slips[{Slip::copiedAs, c.key, c.copy}];
@@ -218,7 +234,8 @@ Score scoreCopy(std::u32string_view key, std::u32string_view copy) {
         break;
       case Mark::gap:
       case Mark::gapMissing:
-      case Mark::gapExtra: break;
+      case Mark::gapExtra:
+        break;
     }
   }
   for (auto& [symbol, t] : tallies) {
@@ -253,7 +270,8 @@ LessonContext lessonContext(std::string_view lesson, int64_t lessonMin, int64_t 
   // Lessons "0" and "1" already hold the whole order.
   const bool whole = !range && lessonMin == 0 && next >= lessonOrder.size();
   if (lessonMax < 0 || whole || next >= lessonOrder.size()) return context;
-  context.nextLesson = (range ? std::to_string(lessonMin + 1) + ":" : "") + std::to_string(next + 1);
+  context.nextLesson =
+      (range ? std::to_string(lessonMin + 1) + ":" : "") + std::to_string(next + 1);
   context.newChar = lessonOrder[next];
   return context;
 }
@@ -284,15 +302,20 @@ std::string slipText(const Confusion& c) {
   const std::string sent = c.sent == 0 ? "" : symbolText(c.sent);
   const std::string other = c.other == 0 ? "" : symbolText(c.other);
   switch (c.slip) {
-    case Slip::copiedAs: return sent + " was copied as " + other + " " + timesText(c.count);
-    case Slip::missed: return sent + " was missed " + timesText(c.count);
-    case Slip::added: return "an extra " + other + " was copied " + timesText(c.count);
-    case Slip::swapped: return sent + " and " + other + " were swapped " + timesText(c.count);
+    case Slip::copiedAs:
+      return sent + " was copied as " + other + " " + timesText(c.count);
+    case Slip::missed:
+      return sent + " was missed " + timesText(c.count);
+    case Slip::added:
+      return "an extra " + other + " was copied " + timesText(c.count);
+    case Slip::swapped:
+      return sent + " and " + other + " were swapped " + timesText(c.count);
   }
   return {};
 }
 
-std::string formatReport(const Score& score, const LessonContext& lesson, const ReportStyle& style) {
+std::string formatReport(const Score& score, const LessonContext& lesson,
+                         const ReportStyle& style) {
   std::string out;
   out += style.colour ? "Key and copy, item by item:\n\n"
                       : "Key and copy, item by item (x wrong, - missing, + extra, ~ swapped):\n\n";

@@ -35,11 +35,11 @@ struct Confusion {
 
 struct Score {
   std::vector<Column> columns;
-  int sent = 0;   // characters of the key
-  int right = 0;  // of them copied right
-  int extra = 0;  // characters copied that were never sent
-  std::vector<CharTally> chars;          // every character sent, worst first
-  std::vector<Confusion> confusions;     // most frequent first
+  int sent = 0;                       // characters of the key
+  int right = 0;                      // of them copied right
+  int extra = 0;                      // characters copied that were never sent
+  std::vector<CharTally> chars;       // every character sent, worst first
+  std::vector<Confusion> confusions;  // most frequent first
 };
 
 // Aligns the two symbol sequences and counts. An empty copy scores 0 right.
@@ -74,9 +74,9 @@ std::string drillCommand(const LessonContext& lesson, std::u32string_view chars)
 std::string slipText(const Confusion& c);
 
 struct ReportStyle {
-  bool colour = false;   // ANSI colours (the caller checks the terminal and NO_COLOR)
-  int width = 72;        // columns of the aligned key and copy
-  size_t slips = 8;      // how many of the most frequent slips to name
+  bool colour = false;  // ANSI colours (the caller checks the terminal and NO_COLOR)
+  int width = 72;       // columns of the aligned key and copy
+  size_t slips = 8;     // how many of the most frequent slips to name
 };
 
 // The whole report: aligned key and copy with marks, totals, the table of

@@ -23,8 +23,7 @@ std::u32string readScoreText(const std::string& path, std::string_view what) {
   text.resize(static_cast<size_t>(in.gcount()));
   if (text.size() > kMaxScoreTextBytes) {
     throw ScoreError("\nError: the " + name + " is larger than " +
-                     std::to_string(kMaxScoreTextBytes >> 20) +
-                     " MB: is it the right file?\n");
+                     std::to_string(kMaxScoreTextBytes >> 20) + " MB: is it the right file?\n");
   }
   std::u32string symbols = toSymbols(text, name);
   if (symbols.empty()) {

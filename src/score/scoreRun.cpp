@@ -19,7 +19,8 @@ std::string keyLine(const ScoreJob& job, const std::optional<PracticeRecord>& pr
   if (practice) {
     if (practice->wpm) {
       std::string speed = std::to_string(*practice->wpm) + " wpm";
-      if (practice->farnsworth) speed += " (Farnsworth " + std::to_string(*practice->farnsworth) + ")";
+      if (practice->farnsworth)
+        speed += " (Farnsworth " + std::to_string(*practice->farnsworth) + ")";
       add(speed);
     }
     if (practice->seed) add("seed " + std::to_string(*practice->seed));
@@ -45,7 +46,8 @@ ScoredCopy scoreFiles(const ScoreJob& job) {
     }
   }
   if (job.lesson) {
-    scored.lesson = lessonContext(job.lesson->text, job.lesson->min, job.lesson->max, job.lessonOrder);
+    scored.lesson =
+        lessonContext(job.lesson->text, job.lesson->min, job.lesson->max, job.lessonOrder);
   } else if (scored.practice && !scored.practice->lesson.empty() && scored.practice->lessonMin &&
              scored.practice->lessonMax) {
     scored.lesson = lessonContext(scored.practice->lesson, *scored.practice->lessonMin,

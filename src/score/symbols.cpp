@@ -58,7 +58,8 @@ void checkText(std::string_view text, std::string_view what) {
     if (n <= 0 || cp < 0) {
       throw ScoreError("\nError: the " + std::string(what) +
                        " is not UTF-8 text (an invalid byte at line " + std::to_string(line) +
-                       ", column " + std::to_string(column) + "). Save it as UTF-8 and try again.\n");
+                       ", column " + std::to_string(column) +
+                       "). Save it as UTF-8 and try again.\n");
     }
     i += static_cast<size_t>(n);
     ++column;
@@ -154,7 +155,8 @@ std::u32string toSymbols(std::string_view text, std::string_view what, bool pros
     }
     if (c == U'<' || c == U'^' || c == U'[') {
       size_t length = 0;
-      const char32_t code = c == U'[' ? combinationAt(chars, i, length) : prosignAt(chars, i, length);
+      const char32_t code =
+          c == U'[' ? combinationAt(chars, i, length) : prosignAt(chars, i, length);
       if (code != 0) {
         emit(code);
         i += length;

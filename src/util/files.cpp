@@ -66,8 +66,7 @@ std::string fileErrorHint(std::string_view verb, const std::string& name,
   if (slash != std::string::npos && slash > 0) {
     const std::string folder = name.substr(0, slash);
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
-      hint += " (the folder <" + folder + "> does not exist)";
+    if (::stat(folder.c_str(), &st) != 0) hint += " (the folder <" + folder + "> does not exist)";
   }
   return hint + ".\n";
 }

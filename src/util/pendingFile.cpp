@@ -17,9 +17,8 @@ namespace {
 // Signals whose default ends the process, after which a temporary file
 // would otherwise be left behind (SIGKILL cannot be caught; the target is
 // still untouched then).
-constexpr std::array kCleanupSignals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE,
-                                        SIGXFSZ, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
-                                        SIGPROF};
+constexpr std::array kCleanupSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGXFSZ,
+                                        SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 
 // The temporary files of the run, for the signal handler: pointers into
 // strings that do not change while they are registered. Lock-free atomics
@@ -81,8 +80,7 @@ class SignalsHeld {
 int registerPath(const std::string& path) {
   for (size_t i = 0; i < kSlots; ++i) {
     const char* expected = nullptr;
-    if (pendingPaths[i].compare_exchange_strong(expected, path.c_str()))
-      return static_cast<int>(i);
+    if (pendingPaths[i].compare_exchange_strong(expected, path.c_str())) return static_cast<int>(i);
   }
   return -1;
 }

@@ -1,12 +1,12 @@
 // The run's random generators (the engine is hidden in random.cpp, so that
-// the large <random> header is compiled once and not by every file). `Rng` gives the draws whose order the
-// program's output depends on; `Shuffler` is the second, independent
-// generator for shuffles; `randomOrder` walks a container in an order that
-// differs from walk to walk without touching either of them.
+// the large <random> header is compiled once and not by every file). `Rng` gives the draws whose
+// order the program's output depends on; `Shuffler` is the second, independent generator for
+// shuffles; `randomOrder` walks a container in an order that differs from walk to walk without
+// touching either of them.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -65,7 +65,9 @@ class Shuffler {
   }
 
  private:
-  uint64_t nextFixedSeed() { return reseeds_ = reseeds_ * 6364136223846793005ULL + 1442695040888963407ULL; }
+  uint64_t nextFixedSeed() {
+    return reseeds_ = reseeds_ * 6364136223846793005ULL + 1442695040888963407ULL;
+  }
   Rng rng_;
   bool fixed_ = false;
   uint64_t reseeds_ = 0;

@@ -11,9 +11,8 @@ char32_t decodeUtf8At(std::string_view text, size_t& i) {
     return b0;
   }
   utf8proc_int32_t cp = 0;
-  const auto n = utf8proc_iterate(
-      reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-      static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+  const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                                  static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
   if (n <= 0 || cp < 0) {
     ++i;
     return 0xFFFD;
@@ -103,8 +102,7 @@ bool isSpace(char32_t c) {
   if (c == 0x85 || c == 0xA0) return true;
   if (c > 0x10FFFF) return false;
   const auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
-  return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL ||
-         cat == UTF8PROC_CATEGORY_ZP;
+  return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL || cat == UTF8PROC_CATEGORY_ZP;
 }
 
 std::string trimSpace(std::string_view text) {

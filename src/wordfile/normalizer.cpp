@@ -117,8 +117,7 @@ void TokenNormalizer::decodePending(bool atEnd) {
   while (i < pending_.size()) {
     // A sequence cut at the end of a piece waits for the rest; four bytes
     // in view decide any sequence exactly as the whole text would.
-    if (static_cast<unsigned char>(pending_[i]) >= 0x80 && !atEnd && pending_.size() - i < 4)
-      break;
+    if (static_cast<unsigned char>(pending_[i]) >= 0x80 && !atEnd && pending_.size() - i < 4) break;
     window_.push_back(foldQuote(lowerChar(decodeUtf8At(pending_, i))));
     if (window_.size() >= kLongestKey) cleanStep();
   }

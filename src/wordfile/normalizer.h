@@ -44,9 +44,9 @@ class TokenNormalizer {
   void endToken();
 
   Emit emit_;
-  std::string pending_;      // raw bytes not yet decoded
-  std::u32string window_;    // lower-cased characters awaiting the clean-up
-  std::string token_;        // the token being built, upper-cased UTF-8
+  std::string pending_;    // raw bytes not yet decoded
+  std::u32string window_;  // lower-cased characters awaiting the clean-up
+  std::string token_;      // the token being built, upper-cased UTF-8
   size_t tokenChars_ = 0;
   bool tooLong_ = false;
 };

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "prosigns/prosign.h"
-#include "wordfile/normalizer.h"
 #include "util/utf8.h"
+#include "wordfile/normalizer.h"
 
 namespace kc {
 
 namespace {
 
 void appendEscaped(std::string& out, char32_t c) {
-  const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '_';
+  const bool word =
+      (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
   if (c < 0x80 && !word) out.push_back('\\');
   appendUtf8(out, c);
 }
@@ -31,7 +31,8 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 // The whole token is "<" two ASCII letters ">" or "^" two ASCII letters:
 // kProsignShape without the regular expression.
 bool hasProsignShapeExactly(std::string_view t) {
-  if (t.size() == 4) return t[0] == '<' && isAsciiLetter(t[1]) && isAsciiLetter(t[2]) && t[3] == '>';
+  if (t.size() == 4)
+    return t[0] == '<' && isAsciiLetter(t[1]) && isAsciiLetter(t[2]) && t[3] == '>';
   if (t.size() == 3) return t[0] == '^' && isAsciiLetter(t[1]) && isAsciiLetter(t[2]);
   return false;
 }

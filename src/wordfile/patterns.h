@@ -20,8 +20,8 @@ namespace kc {
 
 struct TokenPattern {
   std::string regex;
-  std::u32string chars;      // the character class
-  int64_t min = 0, max = 0;  // how many class characters
+  std::u32string chars;           // the character class
+  int64_t min = 0, max = 0;       // how many class characters
   bool trailingQuestion = false;  // one "?" may follow
   bool prosignShapes = false;     // "<" or "^" with two ASCII letters match as well
 };
@@ -79,7 +79,7 @@ class TokenMatcher {
   std::unique_ptr<RE2> re_;
   std::unique_ptr<RE2> shape_;
   bool useClassTest_ = false;
-  uint64_t ascii_[2] = {0, 0};         // bit c: ASCII character c is in the class
+  uint64_t ascii_[2] = {0, 0};  // bit c: ASCII character c is in the class
   uint8_t upperInClass_[256] = {};
   std::vector<char32_t> beyondAscii_;  // sorted
   int64_t min_ = 0, max_ = 0;

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "util/utf8.h"
-#include "wordfile/normalizer.h"
 #include "wordfile/cleanup.h"
+#include "wordfile/normalizer.h"
 
 namespace kc {
 
@@ -102,7 +102,8 @@ class Scanner {
       const auto byte = static_cast<unsigned char>(b);
       const uint8_t flags =
           byte >= 0x80 ? kWide : (matcher_.asciiUpperInClass(byte) ? 0 : kOutOfClass);
-      byteTable_[b] = static_cast<uint16_t>(static_cast<unsigned char>(asciiUpper(byte)) | flags << 8);
+      byteTable_[b] =
+          static_cast<uint16_t>(static_cast<unsigned char>(asciiUpper(byte)) | flags << 8);
     }
     // Every key holds a mark (letters alone begin no key), so a token
     // without marks is left as it is. A mark that is a whole key deleting
@@ -304,16 +305,16 @@ class Scanner {
   bool handOn(std::string_view token, Verdict v) {
     if (v == Verdict::kUnmatched) visitor_.unmatched = true;
     if (v != Verdict::kAccept) return true;
-    return visitor_.accept(Word{token, visitor_.wantsRank ? hashBytes(token, rankSeed_) : 0,
-                                rawOffset_, piece_++});
+    return visitor_.accept(
+        Word{token, visitor_.wantsRank ? hashBytes(token, rankSeed_) : 0, rawOffset_, piece_++});
   }
 
   // handOn for a token in plain_, which has room to read past its end.
   bool handOnPlain(std::string_view token, Verdict v) {
     if (v == Verdict::kUnmatched) visitor_.unmatched = true;
     if (v != Verdict::kAccept) return true;
-    return visitor_.accept(Word{token, visitor_.wantsRank ? hashPadded(token, rankSeed_) : 0,
-                                rawOffset_, piece_++});
+    return visitor_.accept(
+        Word{token, visitor_.wantsRank ? hashPadded(token, rankSeed_) : 0, rawOffset_, piece_++});
   }
 
   // The raw bytes of a token of up to kSeenKeyBytes bytes, zero-padded,
@@ -431,7 +432,6 @@ class Scanner {
     if (v != Verdict::kAccept) return true;
     return visitor_.accept(Word{token, rank, rawOffset_, piece_++});
   }
-
 
   const TokenMatcher& matcher_;
   uint64_t rankSeed_;

@@ -29,7 +29,9 @@ uint64_t hashBytes(std::string_view bytes, uint64_t seed) {
       std::memcpy(&hi, p + n - 4, 4);
       v = lo | (static_cast<uint64_t>(hi) << (8 * (n - 4)));
     } else {
-      const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+      const auto byte = [p](size_t i) {
+        return static_cast<uint64_t>(static_cast<unsigned char>(p[i]));
+      };
       v = byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
     }
     h = (h ^ v) * kMul;

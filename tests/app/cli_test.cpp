@@ -59,176 +59,292 @@ TEST(Cli, Runs) {
       "\nError: number of output words desired. minimum 0, maximum 5000, default 100.\n";
   const std::string sentinel = "keep me\n";
   const CliCase cases[] = {
-      {"nothing to do", {}, 99,
+      {"nothing to do",
+       {},
+       99,
        kNotice + std::string(kNothingToShow) +
            "To start: keyclacker -h lists the options, keyclacker -help=FILES the files, and man "
            "keyclacker is the guide.\n"},
       {"nothing to do, with an option", {"-num=5"}, 99, kNotice + std::string(kNothingToShow)},
       {"two bare words", {"a", "b"}, 1, kNotice + kCommandLine},
       {"bare word after a flag", {"-codeGroups", "true"}, 1, kNotice + kCommandLine},
-      {"upper-case permute", {"-permute=P"}, 1,
+      {"upper-case permute",
+       {"-permute=P"},
+       1,
        kNotice + "\nError: values for option <permute> are: p (pairs), t (triples), b (both).\n"},
-      {"display format", {"-codeGroups", "-displayFormat=LF TAB"}, 77,
+      {"display format",
+       {"-codeGroups", "-displayFormat=LF TAB"},
+       77,
        kNotice + "\nError: option <displayFormat> < LF TAB > is invalid. Use: TAB, LF, LF_TAB, "
                  "TAB_LF\n"},
-      {"DM bound", {"-codeGroups", "-delimiterNum=0:21"}, 1,
+      {"DM bound",
+       {"-codeGroups", "-delimiterNum=0:21"},
+       1,
        kNotice + "\nError: DM, delimiter multiple min >= 0, max <= 20.\n"},
       {"DM format", {"-delimiterNum=x"}, 99, "\nError: invalid format for option <DM>\n"},
-      {"headCopy 1 with text", {"-headCopy=1", "-textFile=t.txt"}, 1,
+      {"headCopy 1 with text",
+       {"-headCopy=1", "-textFile=t.txt"},
+       1,
        kNotice + "\nError: option <headCopy=1> cannot be used with option <textFile> use "
                  "<inFile>.\n"},
-      {"headCopy 2 without input", {"-codeGroups", "-headCopy=2"}, 1,
+      {"headCopy 2 without input",
+       {"-codeGroups", "-headCopy=2"},
+       1,
        kNotice + "\nError: option <headCopy=2> requires <inFile> or <textFile>, cannot be used "
                  "with option <CodeGroups>.\n"},
-      {"inLen bound", {"-inLen=1:61"}, 1,
+      {"inLen bound",
+       {"-inLen=1:61"},
+       1,
        kNotice + "\nError: max in -inLen must <= <60>, the system max.\n"},
-      {"negative cgLen minimum", {"-cgLen= -1:3 "}, 99,
+      {"negative cgLen minimum",
+       {"-cgLen= -1:3 "},
+       99,
        "\nError: invalid value for option <cgLen>, min must be >= 0 <-1:3>.\n"},
-      {"mixedMode 1", {"-mixedMode=1"}, 1,
+      {"mixedMode 1",
+       {"-mixedMode=1"},
+       1,
        kNotice + "\nError: mixedMode X Where X  min=2, max=20, default 0=off.\n"},
       {"num 0", {"-codeGroups", "-num=0"}, 1, kNotice + numMessage},
-      {"num too large when ordered", {"-ordered", "-num=5001"}, 1,
-       kNotice + numMessage + "\n       num = 0 means, match the number of qualified matching "
-                              "words\n"},
-      {"sufLen bound", {"-sufLen=0:21"}, 1,
+      {"num too large when ordered",
+       {"-ordered", "-num=5001"},
+       1,
+       kNotice + numMessage +
+           "\n       num = 0 means, match the number of qualified matching "
+           "words\n"},
+      {"sufLen bound",
+       {"-sufLen=0:21"},
+       1,
        kNotice + "\nError: sufLen, 0 = no suffix, max number of characters is 20.\n"},
-      {"mixedMode with code groups", {"-codeGroups", "-mixedMode=3"}, 1,
+      {"mixedMode with code groups",
+       {"-codeGroups", "-mixedMode=3"},
+       1,
        kNotice + "\nError: mixedMode is mutually exclusive with codeGroups option.\n"},
-      {"empty suffix list", {"-sufLen=1:3", "-sufList="}, 1,
+      {"empty suffix list",
+       {"-sufLen=1:3", "-sufList="},
+       1,
        kNotice + "\nError: if suffix > 0, the suflist must contain characters, its empty.\n"},
-      {"preLen bound", {"-preLen=21"}, 1,
+      {"preLen bound",
+       {"-preLen=21"},
+       1,
        kNotice + "\nError: preLen, 0=no prefix, max number of characters is 20.\n"},
-      {"empty prefix list", {"-preLen=1", "-preList="}, 1,
+      {"empty prefix list",
+       {"-preLen=1", "-preList="},
+       1,
        kNotice + "\nError: if preLen > 0, the preList must contain characters, its empty.\n"},
-      {"random alone", {"-codeGroups", "-random"}, 1,
+      {"random alone",
+       {"-codeGroups", "-random"},
+       1,
        kNotice + "\nError: random requires: either preLen > 0 or sufLen > 0, or lessonList.\n"},
-      {"repeat R alone", {"-codeGroups", "-repeat=R"}, 1,
+      {"repeat R alone",
+       {"-codeGroups", "-repeat=R"},
+       1,
        kNotice + "\nError: repeat (default 1) must be between 1 and 20.\n"},
-      {"repeat 21", {"-codeGroups", "-repeat=21"}, 1,
+      {"repeat 21",
+       {"-codeGroups", "-repeat=21"},
+       1,
        kNotice + "\nError: repeat (default 1) must be between 1 and 20.\n"},
-      {"ordered and unique", {"-ordered", "-unique"}, 1,
+      {"ordered and unique",
+       {"-ordered", "-unique"},
+       1,
        kNotice + "\nError: Ordered is mutually exclusive with unique and codeGroups options.\n"},
-      {"must with star", {"-codeGroups", "-must=A*"}, 98,
+      {"must with star",
+       {"-codeGroups", "-must=A*"},
+       98,
        kNotice + "\nError: Invalid character <*>, in option <must>.\nOnly used in delimiter "
                  "option, as a special case delay for LCWO users.\n"},
-      {"delimiter minimum without strings", {"-codeGroups", "-delimiterNum=1"}, 77,
+      {"delimiter minimum without strings",
+       {"-codeGroups", "-delimiterNum=1"},
+       77,
        kNotice + "\nError: option <delimiterNum> needs at least one string in option "
                  "<delimiter>.\n"},
       // With review set, delimiters asked for but not given were dropped silently.
-      {"delimiter minimum without strings, with review", {"-codeGroups", "-review",
-                                                          "-delimiterNum=1"}, 77,
+      {"delimiter minimum without strings, with review",
+       {"-codeGroups", "-review", "-delimiterNum=1"},
+       77,
        kNotice + "\nError: option <delimiterNum> needs at least one string in option "
                  "<delimiter>.\n"},
-      {"delimiter range without strings, review alone", {"-review", "-delimiterNum=1:1",
-                                                         "-delimiter=||"}, 77,
+      {"delimiter range without strings, review alone",
+       {"-review", "-delimiterNum=1:1", "-delimiter=||"},
+       77,
        kNotice + "\nError: option <delimiterNum> needs at least one string in option "
                  "<delimiter>.\n"},
-      {"missing prosign file", {"-codeGroups", "-prosignFile=none.txt"}, 1,
+      {"missing prosign file",
+       {"-codeGroups", "-prosignFile=none.txt"},
+       1,
        kNotice + "\nNo such file or directory File name <none.txt>.\n"},
-      {"prosign file is a folder", {"-codeGroups", "-prosignFile=."}, 1,
+      {"prosign file is a folder",
+       {"-codeGroups", "-prosignFile=."},
+       1,
        kNotice + "\nIs a directory File name <.>.\n"},
       {"lesson error", {"-lesson=x"}, 1, kNotice + "Error: lesson must be a positive integer.\n"},
       // A folder named lessonChars.txt was read as an empty lesson file.
-      {"lesson file is a folder", {"-lesson=42"}, 1,
+      {"lesson file is a folder",
+       {"-lesson=42"},
+       1,
        kNotice + "Error: lessonMax (41) out of range(41)\nThe lessons are 1 to 41, the built-in "
                  "order.\n",
        {{"lessonChars.txt/x", "KM"}}},
       // A byte-order mark became a lesson character, lost the first
       // prosign, and glued itself to the first word.
-      {"byte-order mark in the lesson file", {"-lesson=3"}, 1,
+      {"byte-order mark in the lesson file",
+       {"-lesson=3"},
+       1,
        "Error: lessonMax (2) out of range(2)\nThe lessons are 1 to 2, the characters of "
        "lessonChars.txt.\n",
        {{"lessonChars.txt", "\xEF\xBB\xBFkm"}}},
-      {"byte-order mark in a word file", {"-inFile=w.txt", "-lesson=0:0", "-num=1"}, 0,
-       kNotice + "CAT \n", {{"w.txt", "\xEF\xBB\xBF" "cat"}}},
-      {"byte-order mark in a text file", {"-textFile=t.txt", "-lesson=0:0", "-num=1"}, 0,
-       kNotice + "CAT \n", {{"t.txt", "\xEF\xBB\xBF" "cat"}}},
-      {"call signs refused for all lessons", {"-callSigns"}, 2,
+      {"byte-order mark in a word file",
+       {"-inFile=w.txt", "-lesson=0:0", "-num=1"},
+       0,
+       kNotice + "CAT \n",
+       {{"w.txt",
+         "\xEF\xBB\xBF"
+         "cat"}}},
+      {"byte-order mark in a text file",
+       {"-textFile=t.txt", "-lesson=0:0", "-num=1"},
+       0,
+       kNotice + "CAT \n",
+       {{"t.txt",
+         "\xEF\xBB\xBF"
+         "cat"}}},
+      {"call signs refused for all lessons",
+       {"-callSigns"},
+       2,
        kNotice + "\nError: to use callSigns, the lesson # must be greater than <23> letters and "
                  "digits, your's does not.\n       lesson <0> characters are: "
                  "<KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X>\nCall signs need one lesson "
                  "number, from 24 (the first lesson with a letter and a digit) to 41.\n"},
       // Words with typographic quotes, as in most e-books, were lost.
-      {"typographic quotes", {"-textFile=t.txt", "-lesson=0:0", "-ordered", "-num=0"}, 0,
+      {"typographic quotes",
+       {"-textFile=t.txt", "-lesson=0:0", "-ordered", "-num=0"},
+       0,
        kNotice + "DONT IT IS WORD \n",
        {{"t.txt", "don\u2019t \u2018it\u2019s\u2019 \u201Cword\u201D"}}},
       // A-C-E read as A-C: the second range lost its last character.
-      {"chained ranges", {"-codeGroups", "-must=a-c-e^"}, 99,
+      {"chained ranges",
+       {"-codeGroups", "-must=a-c-e^"},
+       99,
        kNotice + "\nError: Invalid entry in string <ABCDE^> for option <must>.\n"},
       // +-3 was read as -3.
       {"two signs in a range", {"-cgLen=+-3"}, 99, "\nError: invalid format for option <cgLen>\n"},
-      {"two signs in a lesson", {"-lesson=+-1:3"}, 1,
+      {"two signs in a lesson",
+       {"-lesson=+-1:3"},
+       1,
        kNotice + "Error: lessonMin must be a positive integer.\n"},
-      {"same as inFile", {"-inFile=w.txt", "-outFile=w.txt"}, 1,
+      {"same as inFile",
+       {"-inFile=w.txt", "-outFile=w.txt"},
+       1,
        kNotice + "\nError: -outFile can't equal -inFile, or the input file would be over "
                  "written.\n",
-       {{"w.txt", sentinel}}, "y",
+       {{"w.txt", sentinel}},
+       "y",
        [&](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("w.txt"), sentinel); }},
-      {"same file by another path", {"-codeGroups", "-prosignFile=p.txt", "-outFile=./p.txt"}, 1,
+      {"same file by another path",
+       {"-codeGroups", "-prosignFile=p.txt", "-outFile=./p.txt"},
+       1,
        kNotice + "\nError: -outFile can't equal -prosignFile, or the input file would be over "
                  "written.\n",
-       {{"p.txt", sentinel}}, "y",
+       {{"p.txt", sentinel}},
+       "y",
        [&](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("p.txt"), sentinel); }},
-      {"lesson file", {"-codeGroups", "-outFile=lessonChars.txt"}, 1,
+      {"lesson file",
+       {"-codeGroups", "-outFile=lessonChars.txt"},
+       1,
        "\nError: -outFile can't equal lessonChars.txt, or the input file would be over "
        "written.\n",
-       {{"lessonChars.txt", "KMR"}}, "y",
+       {{"lessonChars.txt", "KMR"}},
+       "y",
        [&](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("lessonChars.txt"), "KMR"); }},
-      {"overwrite declined with Y", {"-codeGroups", "-outFile=o.txt"}, 0,
+      {"overwrite declined with Y",
+       {"-codeGroups", "-outFile=o.txt"},
+       0,
        kNotice + "\nWarning: file: <o.txt> exists!\n\nEnter \"y\" to overwrite it: \nNo change.\n",
-       {{"o.txt", sentinel}}, "Y\n",
+       {{"o.txt", sentinel}},
+       "Y\n",
        [&](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("o.txt"), sentinel); }},
-      {"overwrite at end of input", {"-codeGroups", "-outFile=o.txt"}, 0,
+      {"overwrite at end of input",
+       {"-codeGroups", "-outFile=o.txt"},
+       0,
        kNotice + "\nWarning: file: <o.txt> exists!\n\nEnter \"y\" to overwrite it: \nNo change.\n",
-       {{"o.txt", sentinel}}, "",
+       {{"o.txt", sentinel}},
+       "",
        [&](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("o.txt"), sentinel); }},
       {"failed check before the question keeps the file",
-       {"-codeGroups", "-repeat=21", "-outFile=o.txt"}, 1,
+       {"-codeGroups", "-repeat=21", "-outFile=o.txt"},
+       1,
        kNotice + "\nError: repeat (default 1) must be between 1 and 20.\n",
-       {{"o.txt", sentinel}}, "y\n",
+       {{"o.txt", sentinel}},
+       "y\n",
        [&](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("o.txt"), sentinel); }},
-      {"overwrite accepted", {"-codeGroups", "-num=3", "-lesson=2", "-outFile=o.txt"}, 0,
+      {"overwrite accepted",
+       {"-codeGroups", "-num=3", "-lesson=2", "-outFile=o.txt"},
+       0,
        kNotice + "\nWarning: file: <o.txt> exists!\n\nEnter \"y\" to overwrite it: \nWriting "
                  "file: o.txt\n",
-       {{"o.txt", sentinel}}, "y\n",
+       {{"o.txt", sentinel}},
+       "y\n",
        [](const Outcome&, const TempDir& d) {
          const std::string text = d.read("o.txt");
          EXPECT_EQ(text.size(), 18u) << text;
          EXPECT_EQ(text.find_first_not_of("KM "), std::string::npos) << text;
        }},
-      {"folder missing", {"-codeGroups", "-outFile=no/such/o.txt"}, 9,
+      {"folder missing",
+       {"-codeGroups", "-outFile=no/such/o.txt"},
+       9,
        kNotice + "No such file or directory\nCan't create <no/such/o.txt>: No such file or "
                  "directory (the folder <no/such> does not exist).\n",
-       {}, "",
+       {},
+       "",
        [](const Outcome&, const TempDir& d) { EXPECT_FALSE(d.exists("no")); }},
       // A folder was offered for overwriting, and "y" then failed to open it.
-      {"output file is a folder", {"-codeGroups", "-outFile=."}, 9,
-       kNotice + "\nError: -outFile <.> is a folder, not a file.\n", {{"a.txt", sentinel}},
+      {"output file is a folder",
+       {"-codeGroups", "-outFile=."},
+       9,
+       kNotice + "\nError: -outFile <.> is a folder, not a file.\n",
+       {{"a.txt", sentinel}},
        "y\n",
        [&](const Outcome&, const TempDir& d) {
          EXPECT_EQ(testing::folderNames(d.path()), std::vector<std::string>{"a.txt"});
        }},
-      {"path under a regular file", {"-codeGroups", "-outFile=f.txt/o.txt"}, 9,
+      {"path under a regular file",
+       {"-codeGroups", "-outFile=f.txt/o.txt"},
+       9,
        kNotice + "Not a directory\nCan't create <f.txt/o.txt>: Not a directory.\n",
-       {{"f.txt", sentinel}}, "y\n",
+       {{"f.txt", sentinel}},
+       "y\n",
        [&](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("f.txt"), sentinel); }},
-      {"full device", {"-codeGroups", "-outFile=/dev/full"}, 9,
+      {"full device",
+       {"-codeGroups", "-outFile=/dev/full"},
+       9,
        kNotice + "\nWarning: file: </dev/full> exists!\n\nEnter \"y\" to overwrite it: \nWriting "
                  "file: /dev/full\nNo space left on device\nCan't write </dev/full>: No space "
                  "left on device.\n",
-       {}, "y\n"},
-      {"zero written as slashed zero", {"-codeGroups", "-num=2", "-cgLen=3", "-outFile=o.txt"}, 0,
-       "\nWriting file: o.txt\n", {{"lessonChars.txt", "0"}}, "",
+       {},
+       "y\n"},
+      {"zero written as slashed zero",
+       {"-codeGroups", "-num=2", "-cgLen=3", "-outFile=o.txt"},
+       0,
+       "\nWriting file: o.txt\n",
+       {{"lessonChars.txt", "0"}},
+       "",
        [](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("o.txt"), "ØØØ ØØØ "); }},
-      {"pool shares", {"-codeGroups", "-num=2", "-cgLen=5:5"}, 0, kByCheck,
-       {{"lessonChars.txt", "ABC"}}, "",
+      {"pool shares",
+       {"-codeGroups", "-num=2", "-cgLen=5:5"},
+       0,
+       kByCheck,
+       {{"lessonChars.txt", "ABC"}},
+       "",
        [](const Outcome& o, const TempDir&) {
          std::map<char, int> counts;
          for (char ch : testing::lastLine(o.out))
            if (ch != ' ') ++counts[ch];
          EXPECT_EQ(counts, (std::map<char, int>{{'A', 4}, {'B', 3}, {'C', 3}}));
        }},
-      {"lesson selection and lines", {"-codeGroups", "-lesson=10", "-num=50"}, 0, kByCheck, {}, "",
+      {"lesson selection and lines",
+       {"-codeGroups", "-lesson=10", "-num=50"},
+       0,
+       kByCheck,
+       {},
+       "",
        [](const Outcome& o, const TempDir&) {
          ASSERT_EQ(o.out.rfind(kNotice, 0), 0u);
          const std::string text = o.out.substr(kNotice.size());
@@ -241,8 +357,12 @@ TEST(Cli, Runs) {
          // Twelve groups a line: 71 characters, then the break.
          EXPECT_EQ(text.find('\n'), 71u);
        }},
-      {"prosigns and pause", {"-codeGroups", "-num=5", "-cgLen=2", "-delimiter=*|<AR>",
-                              "-delimiterNum=2"}, 0, kByCheck, {{"lessonChars.txt", "=+"}}, "",
+      {"prosigns and pause",
+       {"-codeGroups", "-num=5", "-cgLen=2", "-delimiter=*|<AR>", "-delimiterNum=2"},
+       0,
+       kByCheck,
+       {{"lessonChars.txt", "=+"}},
+       "",
        [](const Outcome& o, const TempDir&) {
          // Five groups of two prosigns, each followed by two delimiters.
          size_t items = 0;
@@ -255,35 +375,52 @@ TEST(Cli, Runs) {
                << token;
          }
        }},
-      {"file prosign drawn whole", {"-codeGroups", "-num=20", "-cgLen=3", "-prosignFile=p.txt",
-                                    "-must=E", "-cc"}, 0, kByCheck,
-       {{"lessonChars.txt", "QY"}, {"p.txt", "<SK>\n^AR\n"}}, "",
+      {"file prosign drawn whole",
+       {"-codeGroups", "-num=20", "-cgLen=3", "-prosignFile=p.txt", "-must=E", "-cc"},
+       0,
+       kByCheck,
+       {{"lessonChars.txt", "QY"}, {"p.txt", "<SK>\n^AR\n"}},
+       "",
        [](const Outcome& o, const TempDir&) {
          EXPECT_EQ(splitFields(o.out).size(), 20u) << o.out;
          for (std::string g : splitFields(o.out)) {
            for (const char* p : {"<SK>", "^AR"})
-             for (size_t at; (at = g.find(p)) != std::string::npos;) g.replace(at, std::strlen(p), "*");
+             for (size_t at; (at = g.find(p)) != std::string::npos;)
+               g.replace(at, std::strlen(p), "*");
            EXPECT_EQ(countChars(g), 3u) << g;
            EXPECT_EQ(g.find_first_not_of("QYE*"), std::string::npos) << g;
          }
        }},
       // A byte-order mark lost the first prosign of the file.
-      {"byte-order mark in a prosign file", {"-codeGroups", "-num=5", "-cgLen=1",
-                                             "-prosignFile=p.txt"}, 0, kByCheck,
-       {{"lessonChars.txt", "A"}, {"p.txt", "\xEF\xBB\xBF<SK>\n"}}, "",
+      {"byte-order mark in a prosign file",
+       {"-codeGroups", "-num=5", "-cgLen=1", "-prosignFile=p.txt"},
+       0,
+       kByCheck,
+       {{"lessonChars.txt", "A"}, {"p.txt", "\xEF\xBB\xBF<SK>\n"}},
+       "",
        [](const Outcome& o, const TempDir&) {
          // The pool is A <SK> A <SK> A, drawn whole.
          std::map<std::string, int> counts;
          for (const auto& group : splitFields(o.out)) ++counts[group];
          EXPECT_EQ(counts, (std::map<std::string, int>{{"A", 3}, {"<SK>", 2}}));
        }},
-      {"dash h", {"-h"}, 0, kByCheck, {}, "",
+      {"dash h",
+       {"-h"},
+       0,
+       kByCheck,
+       {},
+       "",
        [](const Outcome& o, const TempDir&) {
          EXPECT_EQ(o.out.rfind("Usage of ", 0), 0u);
          EXPECT_EQ(o.err.rfind(banner() + "  -MMR\n", 0), 0u);
        },
        kByCheck},
-      {"parser refusal", {"-num=abc"}, 2, kByCheck, {}, "",
+      {"parser refusal",
+       {"-num=abc"},
+       2,
+       kByCheck,
+       {},
+       "",
        [](const Outcome& o, const TempDir&) {
          EXPECT_EQ(o.err.rfind(banner() + "invalid value \"abc\" for flag -num: parse error\n  "
                                           "-MMR\n",
@@ -331,36 +468,49 @@ TEST(Cli, PrivateUseCharactersStayThemselves) {
   };
   const CliCase cases[] = {
       {"lesson characters beside file prosigns",
-       {"-codeGroups", "-num=4", "-cgLen=1", "-prosignFile=p.txt"}, 0, "",
-       {{"lessonChars.txt", first + second}, {"p.txt", "<SK>\n<AR>\n"}}, "",
+       {"-codeGroups", "-num=4", "-cgLen=1", "-prosignFile=p.txt"},
+       0,
+       "",
+       {{"lessonChars.txt", first + second}, {"p.txt", "<SK>\n<AR>\n"}},
+       "",
        [&](const Outcome& o, const TempDir&) {
          EXPECT_EQ(counts(o.out, {first, second, "<SK>", "<AR>"}),
                    (std::vector<size_t>{1, 1, 1, 1}))
              << o.out;
        }},
       {"must beside file prosigns",
-       {"-codeGroups", "-num=30", "-cgLen=1", "-prosignFile=p.txt", "-must=" + first}, 0, "",
-       {{"lessonChars.txt", "K"}, {"p.txt", "<SK>\n"}}, "",
+       {"-codeGroups", "-num=30", "-cgLen=1", "-prosignFile=p.txt", "-must=" + first},
+       0,
+       "",
+       {{"lessonChars.txt", "K"}, {"p.txt", "<SK>\n"}},
+       "",
        [&](const Outcome& o, const TempDir&) {
          EXPECT_EQ(counts(o.out, {first, "<SK>"}), (std::vector<size_t>{30, 0})) << o.out;
        }},
       {"permutations beside file prosigns",
-       {"-permute=p", "-num=9", "-prosignFile=p.txt"}, 0, "",
-       {{"lessonChars.txt", first + last}, {"p.txt", "<SK>\n"}}, "",
+       {"-permute=p", "-num=9", "-prosignFile=p.txt"},
+       0,
+       "",
+       {{"lessonChars.txt", first + last}, {"p.txt", "<SK>\n"}},
+       "",
        [&](const Outcome& o, const TempDir&) {
          for (const std::string& pair : splitFields(o.out)) {
            std::string rest = pair;
            for (const std::string& part : {first, last, std::string("<SK>")})
-             for (size_t at; (at = rest.find(part)) != std::string::npos;) rest.erase(at, part.size());
+             for (size_t at; (at = rest.find(part)) != std::string::npos;)
+               rest.erase(at, part.size());
            EXPECT_EQ(rest, "") << pair;
          }
          EXPECT_EQ(counts(o.out, {first, last, "<SK>"}), (std::vector<size_t>{6, 6, 6})) << o.out;
        }},
       {"send string beside typed prosigns",
-       {"-send=0", "-num=4", "-cgLen=1", first + second + "<AR>^SK"}, 0, "", {}, "",
+       {"-send=0", "-num=4", "-cgLen=1", first + second + "<AR>^SK"},
+       0,
+       "",
+       {},
+       "",
        [&](const Outcome& o, const TempDir&) {
-         EXPECT_EQ(counts(o.out, {first, second, "<AR>", "^SK"}),
-                   (std::vector<size_t>{1, 1, 1, 1}))
+         EXPECT_EQ(counts(o.out, {first, second, "<AR>", "^SK"}), (std::vector<size_t>{1, 1, 1, 1}))
              << o.out;
        }},
   };
@@ -377,32 +527,57 @@ TEST(Cli, PrivateUseCharactersStayThemselves) {
 TEST(Cli, AudioOptions) {
   const std::string lesson = "KMURESNAPTLWI";
   const CliCase cases[] = {
-      {"wpm 0", {"-codeGroups", "-wpm=0", "-audio=a.wav"}, 1,
+      {"wpm 0",
+       {"-codeGroups", "-wpm=0", "-audio=a.wav"},
+       1,
        "\nError: wpm, the character speed in words per minute, must be from 5 to 100 (default "
        "20).\n"},
-      {"farnsworth above wpm", {"-codeGroups", "-wpm=15", "-farnsworth=16", "-audio=a.wav"}, 1,
+      {"farnsworth above wpm",
+       {"-codeGroups", "-wpm=15", "-farnsworth=16", "-audio=a.wav"},
+       1,
        "\nError: farnsworth, the effective speed, must be from 1 to the character speed "
        "-wpm=15 (0, the default, keys at -wpm).\n"},
-      {"tone 5", {"-codeGroups", "-tone=5", "-audio=a.wav"}, 1,
+      {"tone 5",
+       {"-codeGroups", "-tone=5", "-audio=a.wav"},
+       1,
        "\nError: tone must be from 100 to 3000 Hz (default 600).\n"},
-      {"minutes -1", {"-codeGroups", "-minutes=-1"}, 1,
+      {"minutes -1",
+       {"-codeGroups", "-minutes=-1"},
+       1,
        "\nError: minutes must be from 1 to 600 (0, the default, makes no cut).\n"},
-      {"seed not a number", {"-codeGroups", "-seed=12x"}, 1,
+      {"seed not a number",
+       {"-codeGroups", "-seed=12x"},
+       1,
        "\nError: seed <12x> must be a whole number from 0 to 18446744073709551615.\n"},
       // A byte that is not UTF-8 was written raw, garbling the terminal.
-      {"seed with a byte that is not UTF-8", {"-codeGroups", "-seed=1\xff"}, 1,
+      {"seed with a byte that is not UTF-8",
+       {"-codeGroups", "-seed=1\xff"},
+       1,
        "\nError: seed <1\\xff> must be a whole number from 0 to 18446744073709551615.\n"},
-      {"tutor with a byte that is not UTF-8", {"-codeGroups", "-tutor=\xff" "a"}, 77,
+      {"tutor with a byte that is not UTF-8",
+       {"-codeGroups",
+        "-tutor=\xff"
+        "a"},
+       77,
        "\nError: option <tutor> has no profile <\\xffa>. The profiles are: ebook2cw, lcwo, cw, "
        "morse, plain.\n"},
-      {"unknown ending", {"-codeGroups", "-audio=a.aiff"}, 1,
+      {"unknown ending",
+       {"-codeGroups", "-audio=a.aiff"},
+       1,
        "\nError: the audio file <a.aiff> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
-      {"missing folder", {"-codeGroups", "-audio=none/a.wav"}, 9,
+      {"missing folder",
+       {"-codeGroups", "-audio=none/a.wav"},
+       9,
        "\nError: can't write the audio file <none/a.wav>: No such file or directory.\n"},
       // A folder was found out only once the whole text and its audio were made.
-      {"audio is a folder", {"-codeGroups", "-audio=sub.wav"}, 9,
-       "\nError: -audio <sub.wav> is a folder, not a file.\n", {{"sub.wav/x", ""}}},
-      {"audio over the output file", {"-codeGroups", "-outFile=a.wav", "-audio=./a.wav"}, 1,
+      {"audio is a folder",
+       {"-codeGroups", "-audio=sub.wav"},
+       9,
+       "\nError: -audio <sub.wav> is a folder, not a file.\n",
+       {{"sub.wav/x", ""}}},
+      {"audio over the output file",
+       {"-codeGroups", "-outFile=a.wav", "-audio=./a.wav"},
+       1,
        "\nError: -audio can't equal -outFile, or that file would be over written.\n"},
       // An option file that named itself as the audio, and another file as
       // optFile, was overwritten with the sound while being read.
@@ -419,10 +594,14 @@ TEST(Cli, AudioOptions) {
              << o.out;
          EXPECT_EQ(d.read("o.wav"), "-codeGroups\n-num=3\n-optFile=other.wav\n-audio=o.wav\n");
        }},
-      {"audio over the lesson file", {"-codeGroups", "-audio=lessonChars.txt"}, 1,
+      {"audio over the lesson file",
+       {"-codeGroups", "-audio=lessonChars.txt"},
+       1,
        "\nError: the audio file <lessonChars.txt> must end in .wav, .flac, .ogg, .opus or "
        ".mp3.\n"},
-      {"unkeyable character", {"-codeGroups", "-lesson=3", "-audio=a.wav"}, 1,
+      {"unkeyable character",
+       {"-codeGroups", "-lesson=3", "-audio=a.wav"},
+       1,
        "\nError: no Morse code for <€> in the practice text, so it can't be keyed as audio. "
        "Leave these characters out of the lists and files the text is made from.\n",
        {{"lessonChars.txt", "KM€"}}},
@@ -465,7 +644,8 @@ TEST(Cli, SameSeedSameTextAndAudio) {
     std::string firstText, firstAudio;
     for (int run = 0; run < 2; ++run) {
       TempDir dir;
-      dir.write("words.txt", "the quick brown fox jumps over the lazy dog and some more words here\n");
+      dir.write("words.txt",
+                "the quick brown fox jumps over the lazy dog and some more words here\n");
       dir.write("p.txt", "<BT>\n^SK\n");
       const Outcome o = runBinary(args, dir.path(), "");
       ASSERT_EQ(o.code, 0) << o.out;
@@ -499,7 +679,8 @@ TEST(Cli, MultimonReadsTheAudioBack) {
       ASSERT_EQ(o.code, 0) << o.out;
       std::string text = o.out;
       while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-      for (char& c : text) if (c == '\n') c = ' ';
+      for (char& c : text)
+        if (c == '\n') c = ' ';
       FILE* pipe = popen(("cd '" + dir.path() +
                           "' && sox a.wav -t raw -r 22050 -e signed -b 16 -c 1 - 2>/dev/null | "
                           "multimon-ng -t raw -a MORSE_CW -q - 2>/dev/null")
@@ -531,75 +712,113 @@ const std::string kRightReport =
 TEST(Cli, ScoringAndProgress) {
   const std::string notADb = "KM notes, not a database\n";
   const CliCase cases[] = {
-      {"score without key", {"-score=copy.txt"}, 1,
+      {"score without key",
+       {"-score=copy.txt"},
+       1,
        kNotice + "\nError: option <score> needs <key>, the practice text the copy was made "
                  "from.\n"},
-      {"key without score", {"-key=key.txt", "-codeGroups"}, 1,
+      {"key without score",
+       {"-key=key.txt", "-codeGroups"},
+       1,
        kNotice + "\nError: option <key> is only used with <score>, the copy to score.\n"},
-      {"right copy, nothing recorded", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 0,
+      {"right copy, nothing recorded",
+       {"-score=copy.txt", "-key=key.txt", "-noLog"},
+       0,
        kNotice + kRightReport + "Not recorded (noLog).\n",
-       {{"key.txt", "KM\n"}, {"copy.txt", "km"}}, "",
+       {{"key.txt", "KM\n"}, {"copy.txt", "km"}},
+       "",
        [](const Outcome&, const TempDir& d) { EXPECT_FALSE(d.exists("p.db")); }},
-      {"right copy recorded", {"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"}, 0,
+      {"right copy recorded",
+       {"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"},
+       0,
        kNotice + kRightReport + "Recorded as session 1 in p.db.\n",
-       {{"key.txt", "KM\n"}, {"copy.txt", "km"}}, "",
+       {{"key.txt", "KM\n"}, {"copy.txt", "km"}},
+       "",
        [](const Outcome&, const TempDir& d) {
          const Outcome view = runBinary({"-progress", "-progressFile=p.db"}, d.path());
          EXPECT_EQ(view.code, 0);
          EXPECT_NE(view.out.find("Accuracy of the last 1 session: █\n"), std::string::npos)
              << view.out;
        }},
-      {"missing copy", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 3,
+      {"missing copy",
+       {"-score=copy.txt", "-key=key.txt", "-noLog"},
+       3,
        kNotice + "\nError: the copy copy.txt cannot be read: No such file or directory.\n",
        {{"key.txt", "KM"}}},
-      {"empty key", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 3,
+      {"empty key",
+       {"-score=copy.txt", "-key=key.txt", "-noLog"},
+       3,
        kNotice + "\nError: the key key.txt holds no characters to score.\n",
        {{"key.txt", "\n"}, {"copy.txt", "KM"}}},
-      {"binary copy", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 3,
+      {"binary copy",
+       {"-score=copy.txt", "-key=key.txt", "-noLog"},
+       3,
        kNotice + "\nError: the copy copy.txt is not text (a control byte at line 1, column 2): "
                  "is it a binary file?\n",
        {{"key.txt", "KM"}, {"copy.txt", std::string("K\0M", 3)}}},
-      {"copy not UTF-8", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 3,
+      {"copy not UTF-8",
+       {"-score=copy.txt", "-key=key.txt", "-noLog"},
+       3,
        kNotice + "\nError: the copy copy.txt is not UTF-8 text (an invalid byte at line 1, "
                  "column 2). Save it as UTF-8 and try again.\n",
        {{"key.txt", "KM"}, {"copy.txt", "K\xFFM"}}},
-      {"enormous key", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 3,
+      {"enormous key",
+       {"-score=copy.txt", "-key=key.txt", "-noLog"},
+       3,
        kNotice + "\nError: the key key.txt is larger than 16 MB: is it the right file?\n",
        {{"key.txt", std::string((16 << 20) + 1, 'E')}, {"copy.txt", "KM"}}},
-      {"nothing in common", {"-score=copy.txt", "-key=key.txt", "-noLog"}, 0, "",
-       {{"key.txt", "KMR"}, {"copy.txt", "123"}}, "",
+      {"nothing in common",
+       {"-score=copy.txt", "-key=key.txt", "-noLog"},
+       0,
+       "",
+       {{"key.txt", "KMR"}, {"copy.txt", "123"}},
+       "",
        [](const Outcome& o, const TempDir&) {
          EXPECT_NE(o.out.find("Right: 0 of 3 characters sent (0.0 %).\n"), std::string::npos)
              << o.out;
        }},
-      {"progress file not a database", {"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"},
+      {"progress file not a database",
+       {"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"},
        4,
        kNotice + kRightReport +
            "\nError: the progress file p.db is not a progress database; it was left as it is. "
            "Name another file with -progressFile.\n",
-       {{"key.txt", "KM"}, {"copy.txt", "KM"}, {"p.db", notADb}}, "",
+       {{"key.txt", "KM"}, {"copy.txt", "KM"}, {"p.db", notADb}},
+       "",
        [notADb](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("p.db"), notADb); }},
-      {"progress of a file not a database", {"-progress", "-progressFile=p.db"}, 4,
+      {"progress of a file not a database",
+       {"-progress", "-progressFile=p.db"},
+       4,
        kNotice + "\nError: the progress file p.db is not a progress database; it was left as it "
                  "is. Name another file with -progressFile.\n",
        {{"p.db", notADb}}},
-      {"no history yet", {"-progress", "-lesson=5", "-progressFile=p.db"}, 0,
+      {"no history yet",
+       {"-progress", "-lesson=5", "-progressFile=p.db"},
+       0,
        kNotice + "No scored copies yet for lesson 5. Score one with: keyclacker -score=COPY "
                  "-key=KEY\n"},
       {"favorWeak without history",
-       {"-codeGroups", "-favorWeak", "-lesson=2", "-num=2", "-cgLen=2", "-progressFile=p.db"}, 0,
-       "", {}, "",
+       {"-codeGroups", "-favorWeak", "-lesson=2", "-num=2", "-cgLen=2", "-progressFile=p.db"},
+       0,
+       "",
+       {},
+       "",
        [](const Outcome& o, const TempDir&) {
-         EXPECT_EQ(testing::withoutSeedLine(o.err), banner() + "favorWeak: no scored copies of these characters yet, so "
-                                     "each gets the same room.\n");
+         EXPECT_EQ(testing::withoutSeedLine(o.err),
+                   banner() +
+                       "favorWeak: no scored copies of these characters yet, so "
+                       "each gets the same room.\n");
        }},
       {"the key's lesson comes from its practice run",
-       {"-codeGroups", "-lesson=5", "-num=3", "-outFile=key.txt", "-progressFile=p.db"}, 0,
-       "\nWriting file: key.txt\n", {{"lessonChars.txt", "KMURES"}}, "",
+       {"-codeGroups", "-lesson=5", "-num=3", "-outFile=key.txt", "-progressFile=p.db"},
+       0,
+       "\nWriting file: key.txt\n",
+       {{"lessonChars.txt", "KMURES"}},
+       "",
        [](const Outcome&, const TempDir& d) {
          d.write("copy.txt", d.read("key.txt"));
-         const Outcome o = runBinary({"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"},
-                                     d.path());
+         const Outcome o =
+             runBinary({"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"}, d.path());
          EXPECT_EQ(o.code, 0);
          EXPECT_EQ(o.out.substr(0, o.out.find(',')), "Key key.txt: lesson 5");
          EXPECT_NE(o.out.find("Verdict: 100.0 %, ready for the next lesson: lesson 6 adds S.\n"
@@ -610,12 +829,15 @@ TEST(Cli, ScoringAndProgress) {
       // Parentheses and brackets of sending practice were taken for prosigns,
       // and a key written for cw for [, B, T and ]: neither key was found.
       {"sending practice with punctuation is found as a key",
-       {"-send=79", "-num=4", "-seed=5", "-outFile=key.txt", "-progressFile=p.db"}, 0,
-       "\nWriting file: key.txt\n", {}, "",
+       {"-send=79", "-num=4", "-seed=5", "-outFile=key.txt", "-progressFile=p.db"},
+       0,
+       "\nWriting file: key.txt\n",
+       {},
+       "",
        [](const Outcome&, const TempDir& d) {
          d.write("copy.txt", d.read("key.txt"));
-         const Outcome o = runBinary({"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"},
-                                     d.path());
+         const Outcome o =
+             runBinary({"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"}, d.path());
          EXPECT_EQ(o.code, 0);
          EXPECT_NE(o.out.find("\nKey key.txt: seed 5, written "), std::string::npos) << o.out;
          EXPECT_NE(o.out.find("(100.0 %)"), std::string::npos) << o.out;
@@ -623,16 +845,21 @@ TEST(Cli, ScoringAndProgress) {
       {"a key written for cw is found and scored",
        {"-codeGroups", "-lesson=3", "-num=6", "-seed=5", "-tutor=cw", "-outFile=key.txt",
         "-progressFile=p.db"},
-       0, "\nWriting file: key.txt\n", {{"lessonChars.txt", "K=Ø"}}, "",
+       0,
+       "\nWriting file: key.txt\n",
+       {{"lessonChars.txt", "K=Ø"}},
+       "",
        [](const Outcome&, const TempDir& d) {
          EXPECT_NE(d.read("key.txt").find("[BT]"), std::string::npos) << d.read("key.txt");
-         d.write("copy.txt", runBinary({"-codeGroups", "-lesson=3", "-num=6", "-seed=5", "-noLog"},
-                                       d.path()).out);
-         const Outcome o = runBinary({"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"},
-                                     d.path());
+         d.write(
+             "copy.txt",
+             runBinary({"-codeGroups", "-lesson=3", "-num=6", "-seed=5", "-noLog"}, d.path()).out);
+         const Outcome o =
+             runBinary({"-score=copy.txt", "-key=key.txt", "-progressFile=p.db"}, d.path());
          EXPECT_EQ(o.code, 0);
          EXPECT_EQ(o.out.substr(0, o.out.find(',')), "Key key.txt: lesson 3") << o.out;
-         EXPECT_NE(o.out.find("Right: 30 of 30 characters sent (100.0 %)"), std::string::npos) << o.out;
+         EXPECT_NE(o.out.find("Right: 30 of 30 characters sent (100.0 %)"), std::string::npos)
+             << o.out;
        }},
   };
   for (const CliCase& c : cases) {

@@ -27,16 +27,11 @@ using testing::TempDir;
 TEST(Faults, OutputFileSurvivesEveryRunThatDoesNotSayYes) {
   const std::string sentinel = "my notes\n";
   const std::vector<std::vector<std::string>> failing = {
-      {"-codeGroups", "-num=0"},
-      {"-codeGroups", "-lesson=x"},
-      {"-codeGroups", "-cgLen=a"},
-      {"-codeGroups", "-displayFormat=X"},
-      {"-codeGroups", "-permute=x"},
-      {"-codeGroups", "-delimiter=<SK>x", "-delimiterNum=1"},
-      {"-codeGroups", "-h"},
-      {"-codeGroups", "-nosuch"},
-      {"-codeGroups", "extra"},
-      {"-codeGroups", "-help=OPTIONS"},
+      {"-codeGroups", "-num=0"},     {"-codeGroups", "-lesson=x"},
+      {"-codeGroups", "-cgLen=a"},   {"-codeGroups", "-displayFormat=X"},
+      {"-codeGroups", "-permute=x"}, {"-codeGroups", "-delimiter=<SK>x", "-delimiterNum=1"},
+      {"-codeGroups", "-h"},         {"-codeGroups", "-nosuch"},
+      {"-codeGroups", "extra"},      {"-codeGroups", "-help=OPTIONS"},
   };
   for (const auto& base : failing) {
     for (const char* answer : {"y\n", "n\n"}) {
@@ -66,7 +61,8 @@ TEST(Faults, OutputFileSurvivesEveryRunThatDoesNotSayYes) {
 TEST(Faults, ClosedStandardInputCountsAsNo) {
   TempDir dir;
   dir.write("o.txt", "keep");
-  const std::string command = "cd '" + dir.path() + "' && '" KC_BINARY
+  const std::string command = "cd '" + dir.path() +
+                              "' && '" KC_BINARY
                               "' -codeGroups -outFile=o.txt >out.txt 2>err.txt <&-";
   const int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -74,7 +70,7 @@ TEST(Faults, ClosedStandardInputCountsAsNo) {
   EXPECT_EQ(dir.read("out.txt"), "");
   EXPECT_EQ(dir.read("err.txt"),
             banner() + testing::kLessonNotice +
-            "\nWarning: file: <o.txt> exists!\n\nEnter \"y\" to overwrite it: \nNo change.\n");
+                "\nWarning: file: <o.txt> exists!\n\nEnter \"y\" to overwrite it: \nNo change.\n");
 }
 
 TEST(Faults, UnwritableFolderGivesExitNineAndNoFile) {
@@ -183,8 +179,9 @@ TEST(Faults, ReadersKeepMemorySmallOnHugeAndEndlessInput) {
     Child child({.args = {"/dev/zero"}, .dir = dir.path(), .addressSpaceLimit = kLimit});
     EXPECT_EQ(child.wait(), 1);
     EXPECT_EQ(child.err(),
-              banner() + "\nError: options file </dev/zero> is not a text file: line <1> holds a NUL "
-              "byte.\n");
+              banner() +
+                  "\nError: options file </dev/zero> is not a text file: line <1> holds a NUL "
+                  "byte.\n");
   }
   {
     // The search for the option meant built a table as long as the name.
@@ -204,8 +201,9 @@ TEST(Faults, ReadersKeepMemorySmallOnHugeAndEndlessInput) {
     Child child({.args = {"-codeGroups"}, .dir = dir.path(), .addressSpaceLimit = kLimit});
     EXPECT_EQ(child.wait(), 1);
     EXPECT_EQ(child.err(),
-              banner() + "Error: lessonChars.txt is larger than 1048576 bytes, too large for a lesson "
-              "order.\n");
+              banner() +
+                  "Error: lessonChars.txt is larger than 1048576 bytes, too large for a lesson "
+                  "order.\n");
   }
 }
 
@@ -235,7 +233,8 @@ TEST(Faults, LessonFileSizeLimit) {
 // Piped into a reader that stops early, the run ends without a message.
 TEST(Faults, ClosedPipeEndsQuietly) {
   TempDir dir;
-  const std::string command = "cd '" + dir.path() + "' && '" KC_BINARY
+  const std::string command = "cd '" + dir.path() +
+                              "' && '" KC_BINARY
                               "' -codeGroups -num=5000 2>err.txt | head -c 10 >out.txt";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(dir.read("out.txt").size(), 10u);

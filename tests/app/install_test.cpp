@@ -68,20 +68,29 @@ TEST(Install, InstallsEveryFileAndUninstallRemovesExactlyThose) {
       "usr/local/share/man/man1/keyclacker.1",
   };
   EXPECT_EQ(treeOf(dest.path()), installed);
-  EXPECT_NE(fs::status(dest.path() + "/usr/local/bin/keyclacker").permissions() &
-                fs::perms::owner_exec,
-            fs::perms::none);
+  EXPECT_NE(
+      fs::status(dest.path() + "/usr/local/bin/keyclacker").permissions() & fs::perms::owner_exec,
+      fs::perms::none);
 
   const std::string manifest = (kBuildDir / "install_manifest.txt").string();
   const std::string d = dest.path();
   ASSERT_EQ(run(uninstall(manifest, "/usr/local", d), io), 0);
-  EXPECT_EQ(io.read("out"),
-            "-- Removed: " + d + "/usr/local/bin/keyclacker\n"
-            "-- Removed: " + d + "/usr/local/share/keyclacker/sample-prosigns.txt\n"
-            "-- Removed: " + d + "/usr/local/share/keyclacker/sample-options.txt\n"
-            "-- Removed: " + d + "/usr/local/share/keyclacker\n"
-            "-- Removed: " + d + "/usr/local/share/man/man1/keyclacker.1\n"
-            "-- Removed: " + d + "/usr/local/share/bash-completion/completions/keyclacker\n");
+  EXPECT_EQ(io.read("out"), "-- Removed: " + d +
+                                "/usr/local/bin/keyclacker\n"
+                                "-- Removed: " +
+                                d +
+                                "/usr/local/share/keyclacker/sample-prosigns.txt\n"
+                                "-- Removed: " +
+                                d +
+                                "/usr/local/share/keyclacker/sample-options.txt\n"
+                                "-- Removed: " +
+                                d +
+                                "/usr/local/share/keyclacker\n"
+                                "-- Removed: " +
+                                d +
+                                "/usr/local/share/man/man1/keyclacker.1\n"
+                                "-- Removed: " +
+                                d + "/usr/local/share/bash-completion/completions/keyclacker\n");
   EXPECT_EQ(treeOf(dest.path()), (std::set<std::string>{
                                      "usr/",
                                      "usr/local/",

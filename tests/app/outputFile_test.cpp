@@ -46,20 +46,48 @@ TEST(OutputFile, FailedWriteToStandardOutputIsReported) {
     std::string error;
   };
   const Row rows[] = {
-      {.name = "full device", .args = kGroups, .out = "/dev/full", .closed = {},
-       .fileSizeLimit = RLIM_INFINITY, .error = "No space left on device\n"},
-      {.name = "closed", .args = kGroups, .out = "", .closed = {1},
-       .fileSizeLimit = RLIM_INFINITY, .error = "Bad file descriptor\n"},
-      {.name = "file size limit", .args = kGroups, .out = "", .closed = {},
-       .fileSizeLimit = 4096, .error = "File too large\n"},
-      {.name = "help on files", .args = {"-help=FILES"}, .out = "/dev/full", .closed = {},
-       .fileSizeLimit = RLIM_INFINITY, .error = "No space left on device\n"},
-      {.name = "help on options", .args = {"-help=OPTIONS"}, .out = "", .closed = {1},
-       .fileSizeLimit = RLIM_INFINITY, .error = "Bad file descriptor\n"},
-      {.name = "score", .args = {"-key=key.txt", "-score=copy.txt", "-noLog"}, .out = "/dev/full",
-       .closed = {}, .fileSizeLimit = RLIM_INFINITY, .error = "No space left on device\n"},
-      {.name = "progress", .args = {"-progress", "-progressFile=p.db"}, .out = "/dev/full",
-       .closed = {}, .fileSizeLimit = RLIM_INFINITY, .error = "No space left on device\n"},
+      {.name = "full device",
+       .args = kGroups,
+       .out = "/dev/full",
+       .closed = {},
+       .fileSizeLimit = RLIM_INFINITY,
+       .error = "No space left on device\n"},
+      {.name = "closed",
+       .args = kGroups,
+       .out = "",
+       .closed = {1},
+       .fileSizeLimit = RLIM_INFINITY,
+       .error = "Bad file descriptor\n"},
+      {.name = "file size limit",
+       .args = kGroups,
+       .out = "",
+       .closed = {},
+       .fileSizeLimit = 4096,
+       .error = "File too large\n"},
+      {.name = "help on files",
+       .args = {"-help=FILES"},
+       .out = "/dev/full",
+       .closed = {},
+       .fileSizeLimit = RLIM_INFINITY,
+       .error = "No space left on device\n"},
+      {.name = "help on options",
+       .args = {"-help=OPTIONS"},
+       .out = "",
+       .closed = {1},
+       .fileSizeLimit = RLIM_INFINITY,
+       .error = "Bad file descriptor\n"},
+      {.name = "score",
+       .args = {"-key=key.txt", "-score=copy.txt", "-noLog"},
+       .out = "/dev/full",
+       .closed = {},
+       .fileSizeLimit = RLIM_INFINITY,
+       .error = "No space left on device\n"},
+      {.name = "progress",
+       .args = {"-progress", "-progressFile=p.db"},
+       .out = "/dev/full",
+       .closed = {},
+       .fileSizeLimit = RLIM_INFINITY,
+       .error = "No space left on device\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -167,9 +195,8 @@ TEST(OutputFile, FailedTextKeepsTheOldAudio) {
   TempDir dir;
   dir.write("old.wav", kSentinel);
   const auto before = folderNames(dir.path());
-  Child child({.args = {"-codeGroups", "-num=5", "-audio=old.wav"},
-               .dir = dir.path(),
-               .out = "/dev/full"});
+  Child child(
+      {.args = {"-codeGroups", "-num=5", "-audio=old.wav"}, .dir = dir.path(), .out = "/dev/full"});
   EXPECT_EQ(child.wait(), 9);
   EXPECT_EQ(testing::withoutSeedLine(child.err()),
             banner() + testing::kLessonNotice + "No space left on device\n");
@@ -209,9 +236,8 @@ TEST(OutputFile, PermissionsAndLinks) {
   for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
     SCOPED_TRACE(mask);
     TempDir dir;
-    Child child({.args = {"-codeGroups", "-num=2", "-outFile=new.txt"},
-                 .dir = dir.path(),
-                 .umask = mask});
+    Child child(
+        {.args = {"-codeGroups", "-num=2", "-outFile=new.txt"}, .dir = dir.path(), .umask = mask});
     EXPECT_EQ(child.wait(), 0);
     EXPECT_EQ(modeOf(dir.file("new.txt")), 0666 & ~mask);
   }
@@ -231,8 +257,8 @@ TEST(OutputFile, PermissionsAndLinks) {
     std::filesystem::create_directory(dir.file("real"));
     dir.write("real/keep.txt", kSentinel);
     std::filesystem::create_symlink("real/keep.txt", dir.file("link.txt"));
-    const Outcome o = runBinary({"-codeGroups", "-num=2", "-lesson=2", "-outFile=link.txt"},
-                                dir.path(), "y\n");
+    const Outcome o =
+        runBinary({"-codeGroups", "-num=2", "-lesson=2", "-outFile=link.txt"}, dir.path(), "y\n");
     EXPECT_EQ(o.code, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.txt")));
     EXPECT_EQ(dir.read("real/keep.txt").size(), 12u);

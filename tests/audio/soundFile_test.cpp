@@ -283,8 +283,8 @@ TEST(SoundFile, FailedWriteLeavesTheOldFile) {
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(reportDir.read("message"), "\nError: writing the audio file <" +
-                                             dir.file(row.name) + "> failed: File too large.\n");
+    EXPECT_EQ(reportDir.read("message"), "\nError: writing the audio file <" + dir.file(row.name) +
+                                             "> failed: File too large.\n");
     EXPECT_EQ(listing(dir), std::set<std::string>{row.name});
     EXPECT_EQ(dir.read(row.name), "old bytes");
   }

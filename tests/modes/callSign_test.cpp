@@ -164,8 +164,8 @@ const uint64_t kSeeds[] = {1, 2, 3, 42, 90210};
 const std::string kNoCallSignLesson =
     "Call signs need lesson characters with a letter other than Q and a digit.\n";
 std::string callSignLessons(const char* first, const char* last, const char* letter = "a letter") {
-  return std::string("Call signs need one lesson number, from ") + first + " (the first lesson with " +
-         letter + " and a digit) to " + last + ".\n";
+  return std::string("Call signs need one lesson number, from ") + first +
+         " (the first lesson with " + letter + " and a digit) to " + last + ".\n";
 }
 
 TEST(CallSignTest, InvariantsHoldOverSeedsAndSettings) {
@@ -173,7 +173,8 @@ TEST(CallSignTest, InvariantsHoldOverSeedsAndSettings) {
     const char* name;
     Selection setup;
   } rows[] = {
-      {.name = "first 30 lessons", .setup = {.selection = "KMURESNAPTLWI.JZ{FOY,VG5/Q92H3", .lesson = "30"}},
+      {.name = "first 30 lessons",
+       .setup = {.selection = "KMURESNAPTLWI.JZ{FOY,VG5/Q92H3", .lesson = "30"}},
       {.name = "one letter one digit", .setup = {.selection = "K5", .lesson = "2"}},
       {.name = "zero digit", .setup = {.selection = "K0", .lesson = "2"}},
       {.name = "Q never leads", .setup = {.selection = "QK5", .lesson = "3"}},
@@ -251,7 +252,8 @@ TEST(CallSignTest, SlashTextsComeFromTheSelection) {
       {.name = "only the call sign's own digit",
        .setup = {.selection = "K5/", .lesson = "3", .num = 3000},
        .slashTexts = {}},
-      {.name = "the same digit twice", .setup = {.selection = "KM55/", .lesson = "5", .num = 3000},
+      {.name = "the same digit twice",
+       .setup = {.selection = "KM55/", .lesson = "5", .num = 3000},
        .slashTexts = {"M", "MM"}},
   };
   for (const auto& row : rows) {
@@ -270,7 +272,8 @@ TEST(CallSignTest, SlashTextsComeFromTheSelection) {
 }
 
 TEST(CallSignTest, SeedPinsTheOrderOfDraws) {
-  EXPECT_EQ(callSigns({.selection = "KPM/59", .lesson = "6", .num = 12}, 7), "KK9K PP9PK/MM P9KP PP9PK K5P PM9MK M9MP KK9KK PK5MPP K5MMP P9M M5PM ");
+  EXPECT_EQ(callSigns({.selection = "KPM/59", .lesson = "6", .num = 12}, 7),
+            "KK9K PP9PK/MM P9KP PP9PK K5P PM9MK M9MP KK9KK PK5MPP K5MMP P9M M5PM ");
 }
 
 TEST(CallSignTest, RefusedSelections) {
@@ -281,8 +284,8 @@ TEST(CallSignTest, RefusedSelections) {
       "\nError: to use callSigns, the lesson # must be high enough to contain a letter other than "
       "Q.";
   const auto below = [](const char* position) {
-    return "\nError: to use callSigns, the lesson # must be greater than <" + std::string(position) +
-           "> letters and digits, your's does not.";
+    return "\nError: to use callSigns, the lesson # must be greater than <" +
+           std::string(position) + "> letters and digits, your's does not.";
   };
   const struct {
     const char* name;
@@ -290,24 +293,42 @@ TEST(CallSignTest, RefusedSelections) {
     std::string lesson;
     std::string firstLine;
     std::string hint = kNoCallSignLesson;  // with the selection as the whole order
-    std::string shown = selection;  // the selection as the message shows it
+    std::string shown = selection;         // the selection as the message shows it
   } rows[] = {
       {.name = "letters only", .selection = "KMU", .lesson = "3", .firstLine = noLetterOrDigit},
-      {.name = "digits and slash only", .selection = "12/", .lesson = "3", .firstLine = noLetterOrDigit},
+      {.name = "digits and slash only",
+       .selection = "12/",
+       .lesson = "3",
+       .firstLine = noLetterOrDigit},
       // The message showed the internal codes "{)" of the prosigns.
-      {.name = "prosigns only", .selection = "{)", .lesson = "2", .firstLine = noLetterOrDigit,
+      {.name = "prosigns only",
+       .selection = "{)",
+       .lesson = "2",
+       .firstLine = noLetterOrDigit,
        .shown = "<BT><AR>"},
       {.name = "Q without a digit", .selection = "Q", .lesson = "1", .firstLine = noLetterOrDigit},
-      {.name = "all lessons", .selection = "KMURESNAPTLWI.JZ{FOY,VG5", .lesson = "0",
-       .firstLine = below("23"), .hint = callSignLessons("24", "24"),
+      {.name = "all lessons",
+       .selection = "KMURESNAPTLWI.JZ{FOY,VG5",
+       .lesson = "0",
+       .firstLine = below("23"),
+       .hint = callSignLessons("24", "24"),
        .shown = "KMURESNAPTLWI.JZ<BT>FOY,VG5"},
-      {.name = "a range reads as 0", .selection = "K5", .lesson = "1:2", .firstLine = below("1"),
+      {.name = "a range reads as 0",
+       .selection = "K5",
+       .lesson = "1:2",
+       .firstLine = below("1"),
        .hint = callSignLessons("2", "2")},
-      {.name = "lesson below the digit", .selection = "KM5", .lesson = "1", .firstLine = below("2"),
+      {.name = "lesson below the digit",
+       .selection = "KM5",
+       .lesson = "1",
+       .firstLine = below("2"),
        .hint = callSignLessons("3", "3")},
       // Lesson 2 (Q5) has a letter and a digit; the hint said it was lesson 3.
-      {.name = "Q first, the letter after the digit", .selection = "Q5K", .lesson = "1:3",
-       .firstLine = below("1"), .hint = callSignLessons("3", "3", "a letter other than Q")},
+      {.name = "Q first, the letter after the digit",
+       .selection = "Q5K",
+       .lesson = "1:3",
+       .firstLine = below("1"),
+       .hint = callSignLessons("3", "3", "a letter other than Q")},
       {.name = "only Q", .selection = "Q5", .lesson = "2", .firstLine = onlyQ},
       {.name = "all letters Q", .selection = "QQ59", .lesson = "4", .firstLine = onlyQ},
   };
@@ -341,30 +362,48 @@ TEST(CallSignTest, SmallestSelections) {
     int code;
     std::string out = {};  // empty: practice text expected
   } rows[] = {
-      {.name = "one character", .lessonFile = "K", .lesson = "1", .code = kExitUsage,
+      {.name = "one character",
+       .lessonFile = "K",
+       .lesson = "1",
+       .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
               "digits, your's does not.\n       lesson <1> characters are: <K>\n" +
               kNoCallSignLesson},
       {.name = "two characters", .lessonFile = "K5", .lesson = "2", .code = kExitOk},
-      {.name = "only letters", .lessonFile = "KMU", .lesson = "3", .code = kExitUsage,
+      {.name = "only letters",
+       .lessonFile = "KMU",
+       .lesson = "3",
+       .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
               "digits, your's does not.\n       lesson <3> characters are: <KMU>\n" +
               kNoCallSignLesson},
-      {.name = "only digits", .lessonFile = "12", .lesson = "2", .code = kExitUsage,
+      {.name = "only digits",
+       .lessonFile = "12",
+       .lesson = "2",
+       .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
               "digits, your's does not.\n       lesson <2> characters are: <12>\n" +
               kNoCallSignLesson},
-      {.name = "only Q", .lessonFile = "Q5", .lesson = "2", .code = kExitUsage,
+      {.name = "only Q",
+       .lessonFile = "Q5",
+       .lesson = "2",
+       .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain a letter "
               "other than Q.\n       lesson <2> characters are: <Q5>\n" +
               kNoCallSignLesson},
       {.name = "starting with 0", .lessonFile = "0K", .lesson = "2", .code = kExitOk},
-      {.name = "prosigns only", .lessonFile = "<BT><AR>", .lesson = "2", .code = kExitUsage,
+      {.name = "prosigns only",
+       .lessonFile = "<BT><AR>",
+       .lesson = "2",
+       .code = kExitUsage,
        .out = "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
               "digits, your's does not.\n       lesson <2> characters are: <<BT><AR>>\n" +
               kNoCallSignLesson},
       {.name = "accented letters first", .lessonFile = "ÄÖK5", .lesson = "4", .code = kExitOk},
-      {.name = "slash with its own digit only", .lessonFile = "K5/", .lesson = "3", .code = kExitOk},
+      {.name = "slash with its own digit only",
+       .lessonFile = "K5/",
+       .lesson = "3",
+       .code = kExitOk},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -377,9 +416,9 @@ TEST(CallSignTest, SmallestSelections) {
       EXPECT_EQ(o.out, row.out);
     } else {
       ASSERT_EQ(o.out.back(), '\n');
-      checkCallSigns({.selection = encodeUtf8(decodeUtf8(row.lessonFile)), .lesson = row.lesson,
-                      .num = 100},
-                     prosignToCode(o.out));
+      checkCallSigns(
+          {.selection = encodeUtf8(decodeUtf8(row.lessonFile)), .lesson = row.lesson, .num = 100},
+          prosignToCode(o.out));
     }
   }
 }

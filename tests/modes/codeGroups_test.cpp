@@ -51,8 +51,10 @@ TEST(MakeGroups, PlainRunInvariants) {
   const struct {
     const char* chars;
     int64_t num, min, max;
-  } cases[] = {{"KMURE", 50, 5, 5}, {"KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X", 100, 1, 7},
-               {"Q", 3, 2, 4},      {"ÄÖÜ", 10, 3, 3}};
+  } cases[] = {{"KMURE", 50, 5, 5},
+               {"KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X", 100, 1, 7},
+               {"Q", 3, 2, 4},
+               {"ÄÖÜ", 10, 3, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chars);
     for (uint64_t seed = 1; seed <= 5; ++seed) {
@@ -187,8 +189,8 @@ TEST(MakeGroups, ConfusedPairsBringInThePartner) {
       SCOPED_TRACE(std::string("cgLen ") + cgLen + ", seed " + std::to_string(seed));
       TempDir dir;
       dir.write("lessonChars.txt", "QYE");
-      const Outcome o = runInProcess({"-codeGroups", "-cc", "-num=200", "-cgLen=" + std::string(cgLen)},
-                                     dir.path(), "", seed);
+      const Outcome o = runInProcess(
+          {"-codeGroups", "-cc", "-num=200", "-cgLen=" + std::string(cgLen)}, dir.path(), "", seed);
       ASSERT_EQ(o.code, 0) << o.out;
       const auto gs = groupsOf(o.out);
       ASSERT_EQ(gs.size(), 200u);

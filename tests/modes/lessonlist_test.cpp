@@ -79,7 +79,9 @@ TEST(LessonListTest, ExactTexts) {
     int64_t num;
     std::string text;
   } rows[] = {
-      {.name = "three characters, five lines", .selection = "KMU", .num = 5,
+      {.name = "three characters, five lines",
+       .selection = "KMU",
+       .num = 5,
        .text = "\nK \nKM \nKMU \n \nK "},
       {.name = "one line", .selection = "KMU", .num = 1, .text = "\nK "},
       {.name = "no lines", .selection = "KMU", .num = 0, .text = ""},

@@ -200,10 +200,14 @@ TEST(ReviewTest, InvariantsHoldOverSeedsAndSettings) {
   } rows[] = {
       {.name = "one character", .drill = {.selection = "K"}, .pairLines = 0},
       {.name = "two characters", .drill = {.selection = "KM"}, .pairLines = 1},
-      {.name = "first twelve lessons", .drill = {.selection = "KMURESNAPTLW"}, .pairLines = 11,
+      {.name = "first twelve lessons",
+       .drill = {.selection = "KMURESNAPTLW"},
+       .pairLines = 11,
        .longLines = 2},
       {.name = "prosigns", .drill = {.selection = "{)(["}, .pairLines = 3},
-      {.name = "characters beyond ASCII", .drill = {.selection = "ÄÖÜ€KM"}, .pairLines = 5,
+      {.name = "characters beyond ASCII",
+       .drill = {.selection = "ÄÖÜ€KM"},
+       .pairLines = 5,
        .longLines = 1},
       {.name = "a character twice", .drill = {.selection = "KKMK"}, .pairLines = 3},
       // A leading 0 gave the next character a pair line holding byte 0.
@@ -237,7 +241,8 @@ TEST(ReviewTest, InvariantsHoldOverSeedsAndSettings) {
 }
 
 TEST(ReviewTest, SeedPinsTheOrderOfDraws) {
-  EXPECT_EQ(reviewText({.selection = "KM"}, 5), "KKKKK KKKKK \nKKKK KKK KKKK KKK KKKK KKK KK KKKK \n\nMMMMM MMMMM \n"
+  EXPECT_EQ(reviewText({.selection = "KM"}, 5),
+            "KKKKK KKKKK \nKKKK KKK KKKK KKK KKKK KKK KK KKKK \n\nMMMMM MMMMM \n"
             "MMMM MM MMMM MM MMMM MM MMM MMMM \n"
             "MMMMM KKKK KKM MMKMK MMKKK MMMMKM KKKMK KMMM KMKKK MKKKK \n"
             "KMMM KKKK MKM MKM KKKK MMKMM KMMK KKKKK KMM KKMMM MKMK MMK MKMM KMKKM MKKM KMMKM "
@@ -256,14 +261,26 @@ TEST(ReviewTest, IncludeQuestion) {
     bool included;
   } rows[] = {
       {.name = "y", .lessonMin = 2, .answer = "y\n", .console = question, .included = true},
-      {.name = "y and more words", .lessonMin = 2, .answer = "  y yes\n", .console = question,
+      {.name = "y and more words",
+       .lessonMin = 2,
+       .answer = "  y yes\n",
+       .console = question,
        .included = true},
-      {.name = "upper-case Y", .lessonMin = 2, .answer = "Y\n", .console = question,
+      {.name = "upper-case Y",
+       .lessonMin = 2,
+       .answer = "Y\n",
+       .console = question,
        .included = false},
       {.name = "yes", .lessonMin = 2, .answer = "yes\n", .console = question, .included = false},
-      {.name = "end of input", .lessonMin = 2, .answer = "", .console = question,
+      {.name = "end of input",
+       .lessonMin = 2,
+       .answer = "",
+       .console = question,
        .included = false},
-      {.name = "range from lesson 1", .lessonMin = 0, .answer = "y\n", .console = "",
+      {.name = "range from lesson 1",
+       .lessonMin = 0,
+       .answer = "y\n",
+       .console = "",
        .included = false},
   };
   const std::string order = "K{MURESNA";
@@ -313,11 +330,16 @@ TEST(ReviewTest, SmallestSelections) {
       {.name = "only Q", .lessonFile = "Q", .lesson = "1", .selection = "Q"},
       {.name = "starting with 0", .lessonFile = "0K", .lesson = "2", .selection = "0K"},
       {.name = "prosigns only", .lessonFile = "<BT><AR>", .lesson = "0", .selection = "{)"},
-      {.name = "range, no answer", .lessonFile = "KMU", .lesson = "2:3",
+      {.name = "range, no answer",
+       .lessonFile = "KMU",
+       .lesson = "2:3",
        .question = "\nInclude characters BEFORE lesson: 2 in summary?\nThey are: K\n\nEnter \"y\", "
                    "for yes include them: \n",
        .selection = "MU"},
-      {.name = "last lesson alone, yes", .lessonFile = "0K", .lesson = "2:2", .input = "y",
+      {.name = "last lesson alone, yes",
+       .lessonFile = "0K",
+       .lesson = "2:2",
+       .input = "y",
        .question = "\nInclude characters BEFORE lesson: 2 in summary?\nThey are: Ø\n\nEnter \"y\", "
                    "for yes include them: \n",
        .selection = "K"},
@@ -330,7 +352,8 @@ TEST(ReviewTest, SmallestSelections) {
     EXPECT_EQ(o.code, kExitOk);
     EXPECT_EQ(o.err, testing::bannerWithSeed());
     ASSERT_EQ(o.out.substr(0, row.question.size()), row.question);
-    const std::u32string earlier = row.input == "y" ? decodeUtf8(prosignToCode(row.lessonFile)).substr(0, 1) : U"";
+    const std::u32string earlier =
+        row.input == "y" ? decodeUtf8(prosignToCode(row.lessonFile)).substr(0, 1) : U"";
     checkReview(row.selection, {.earlier = earlier}, unlayout(o.out.substr(row.question.size())));
   }
 }

@@ -129,23 +129,28 @@ TEST(SendGroups, PoolsOverSeeds) {
   };
   const Row rows[] = {
       {.name = "group 2", .setup = {.send = "2"}, .items = each("ABDGJNUVWZ")},
-      {.name = "groups 2 and 5", .setup = {.send = "2,5", .num = 30},
+      {.name = "groups 2 and 5",
+       .setup = {.send = "2,5", .num = 30},
        .items = each("ABDGJNUVWZC.,/?")},
-      {.name = "digits in any order", .setup = {.send = "52", .num = 30},
+      {.name = "digits in any order",
+       .setup = {.send = "52", .num = 30},
        .items = each("ABDGJNUVWZC.,/?")},
-      {.name = "T and E in two groups count twice", .setup = {.send = "16", .num = 19},
+      {.name = "T and E in two groups count twice",
+       .setup = {.send = "16", .num = 19},
        .items = each("EIHMOST50TAUV4E6BDN")},
       {.name = "prosigns, two per group",
        .setup = {.send = "7", .num = 40, .cgLenMin = 2, .cgLenMax = 2},
        .items = kProsignGroup},
-      {.name = "groups 8 and 9", .setup = {.send = "98", .num = 9, .cgLenMin = 3, .cgLenMax = 3},
+      {.name = "groups 8 and 9",
+       .setup = {.send = "98", .num = 9, .cgLenMin = 3, .cgLenMax = 3},
        .items = each(";:'\"()[]@")},
       {.name = "every group, lengths 3 to 7",
        .setup = {.send = "123456789", .cgLenMin = 3, .cgLenMax = 7},
-       .items = join(join(each("EIHMOST50ABDGJNUVWZ12346789FKLRPQXYC.,/?TAUV4E6BDN"),
-                          kProsignGroup),
-                     each(";:'\"()[]@"))},
-      {.name = "own string only", .setup = {.send = "0", .remaining = {"QYX"}, .num = 6},
+       .items =
+           join(join(each("EIHMOST50ABDGJNUVWZ12346789FKLRPQXYC.,/?TAUV4E6BDN"), kProsignGroup),
+                each(";:'\"()[]@"))},
+      {.name = "own string only",
+       .setup = {.send = "0", .remaining = {"QYX"}, .num = 6},
        .items = each("QYX")},
       {.name = "own string needs no zero",
        .setup = {.send = "x", .remaining = {"qyx"}, .num = 6},
@@ -158,7 +163,10 @@ TEST(SendGroups, PoolsOverSeeds) {
        .setup = {.send = "0", .remaining = {"<bt>=+({^sk \u00F8-"}, .num = 8},
        .items = {"<BT>", "<BT>", "<AR>", "(", "{", "^SK", "0", "<DU>"}},
       {.name = "more typed prosigns",
-       .setup = {.send = "0", .remaining = {"<SOS><sn>^sos<va>"}, .num = 4, .cgLenMin = 1,
+       .setup = {.send = "0",
+                 .remaining = {"<SOS><sn>^sos<va>"},
+                 .num = 4,
+                 .cgLenMin = 1,
                  .cgLenMax = 1},
        .items = {"<SOS>", "<SN>", "^SOS", "<VA>"}},
       {.name = "send code letters typed are letters",
@@ -170,7 +178,8 @@ TEST(SendGroups, PoolsOverSeeds) {
       {.name = "headCopy keeps the shortest length",
        .setup = {.send = "2", .cgLenMin = 2, .cgLenMax = 6, .headCopy = 1},
        .items = each("ABDGJNUVWZ")},
-      {.name = "lengths 1 to 4", .setup = {.send = "3", .num = 50, .cgLenMin = 1, .cgLenMax = 4},
+      {.name = "lengths 1 to 4",
+       .setup = {.send = "3", .num = 50, .cgLenMin = 1, .cgLenMax = 4},
        .items = each("12346789")},
       {.name = "one group", .setup = {.send = "4", .num = 1}, .items = each("FKLRPQXY")},
   };
@@ -203,13 +212,14 @@ TEST(SendGroups, Errors) {
     std::string out;
   };
   const Row rows[] = {
-      {.name = "two strings", .setup = {.send = "2", .remaining = {"QYX", "AB"}},
+      {.name = "two strings",
+       .setup = {.send = "2", .remaining = {"QYX", "AB"}},
        .out = kTooManyStrings},
       {.name = "zero alone", .setup = {.send = "0"}, .out = kNothingSelected},
       {.name = "no digit", .setup = {.send = "abc"}, .out = kNothingSelected},
-      {.name = "empty string", .setup = {.send = "0", .remaining = {""}},
-       .out = kNothingSelected},
-      {.name = "blank string", .setup = {.send = ",", .remaining = {"  "}},
+      {.name = "empty string", .setup = {.send = "0", .remaining = {""}}, .out = kNothingSelected},
+      {.name = "blank string",
+       .setup = {.send = ",", .remaining = {"  "}},
        .out = kNothingSelected},
   };
   for (const Row& row : rows) {
@@ -242,7 +252,7 @@ TEST(SendGroups, WholeRuns) {
   struct Row {
     const char* name;
     std::vector<std::string> args;
-    std::map<std::string, int> screen;  // uses of chosen characters on standard output
+    std::map<std::string, int> screen;     // uses of chosen characters on standard output
     std::map<std::string, int> file = {};  // the same in out.txt
   };
   const Row rows[] = {

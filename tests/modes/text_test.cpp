@@ -54,14 +54,26 @@ TEST(TextFileTest, AcceptsTokensOfTheList) {
     std::vector<std::string> tokens;
   };
   const Row rows[] = {
-      {.name = "letters only", .content = "Hello, world! 73 de X.", .lesson = "0:0",
-       .inList = "", .tokens = {"WORLD", "DE"}},
-      {.name = "lesson characters", .content = "Hello, world! 73 de X.", .lesson = "0",
-       .inList = "", .tokens = {"WORLD", "73", "DE", "X."}},
-      {.name = "prosigns and angles", .content = "<bt> <qq> <SOS> A<B", .lesson = "0:0",
-       .inList = "ABQSOT", .tokens = {"<BT>", "<SOS>", "A<B"}},
-      {.name = "question mark is a plain character", .content = "A?B ?? A", .lesson = "0:0",
-       .inList = "AB?", .tokens = {"A?B", "??", "A"}},
+      {.name = "letters only",
+       .content = "Hello, world! 73 de X.",
+       .lesson = "0:0",
+       .inList = "",
+       .tokens = {"WORLD", "DE"}},
+      {.name = "lesson characters",
+       .content = "Hello, world! 73 de X.",
+       .lesson = "0",
+       .inList = "",
+       .tokens = {"WORLD", "73", "DE", "X."}},
+      {.name = "prosigns and angles",
+       .content = "<bt> <qq> <SOS> A<B",
+       .lesson = "0:0",
+       .inList = "ABQSOT",
+       .tokens = {"<BT>", "<SOS>", "A<B"}},
+      {.name = "question mark is a plain character",
+       .content = "A?B ?? A",
+       .lesson = "0:0",
+       .inList = "AB?",
+       .tokens = {"A?B", "??", "A"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -79,8 +91,8 @@ TEST(TextFileTest, FillsCyclicallyUpToNum) {
             (std::vector<std::string>{"A", "B", "C", "D", "A", "B", "C", "D", "A", "B"}));
 
   std::string content;
-  for (int i = 0; i < 30; ++i) content += std::string(1, static_cast<char>('a' + i % 26)) +
-                                          std::string(i / 26 + 1, 'z') + " ";
+  for (int i = 0; i < 30; ++i)
+    content += std::string(1, static_cast<char>('a' + i % 26)) + std::string(i / 26 + 1, 'z') + " ";
   TextRun shuffled(content);
   shuffled.t.run.settings.num = 100;
   shuffled.t.run.settings.ordered = false;
@@ -117,9 +129,13 @@ TEST(TextFileTest, MissingInputsEndWithExitOne) {
     std::string out;
   };
   const Row rows[] = {
-      {.name = "no textFile", .noFile = true, .inList = "A",
+      {.name = "no textFile",
+       .noFile = true,
+       .inList = "A",
        .out = "\nError: an text input file must be given to -textFile.\n"},
-      {.name = "empty list", .noFile = false, .inList = "",
+      {.name = "empty list",
+       .noFile = false,
+       .inList = "",
        .out = "\nError: inList can't be empty or nothing gets matched.\n"},
   };
   for (const Row& row : rows) {
@@ -145,23 +161,34 @@ TEST(TextPracticeCliTest, MessagesAndExitCodes) {
     std::string out;
   };
   const Row rows[] = {
-      {.name = "missing file", .args = {"-textFile=nope.txt"}, .code = 1,
+      {.name = "missing file",
+       .args = {"-textFile=nope.txt"},
+       .code = 1,
        .out = kNotice + "\nNo such file or directory For file name <nope.txt>.\n"},
-      {.name = "folder", .args = {"-textFile=sub"}, .code = 1,
+      {.name = "folder",
+       .args = {"-textFile=sub"},
+       .code = 1,
        .out = kNotice + "\nIs a directory For file name <sub>.\n"},
-      {.name = "empty list", .args = {"-textFile=words.txt", "-lesson=0:0", "-inList="}, .code = 1,
+      {.name = "empty list",
+       .args = {"-textFile=words.txt", "-lesson=0:0", "-inList="},
+       .code = 1,
        .out = kNotice + "\nError: inList can't be empty or nothing gets matched.\n"},
       // The notice told nothing of which limit removed the words.
-      {.name = "empty file", .args = {"-textFile=empty.txt"}, .code = 0,
+      {.name = "empty file",
+       .args = {"-textFile=empty.txt"},
+       .code = 0,
        .out = kNotice + kNothing + "The file <empty.txt> holds no words at all.\n"},
-      {.name = "nothing matched", .args = {"-textFile=long.txt", "-lesson=2"}, .code = 0,
+      {.name = "nothing matched",
+       .args = {"-textFile=long.txt", "-lesson=2"},
+       .code = 0,
        .out = kNotice + kNothing +
               "Your input file DID have some text, but nothing matched your criteria.\nNone of "
               "the 2 words of <long.txt> is made only of the characters of -lesson=2 (KM) with 1 "
               "to 5 of them (-inLen).\n"},
-      {.name = "prosign file is not read", .args = {"-textFile=words.txt", "-ordered", "-num=0",
-                                                   "-prosignFile=nope.txt"},
-       .code = 0, .out = kNotice + "CAT DOG \n"},
+      {.name = "prosign file is not read",
+       .args = {"-textFile=words.txt", "-ordered", "-num=0", "-prosignFile=nope.txt"},
+       .code = 0,
+       .out = kNotice + "CAT DOG \n"},
   };
   TempDir dir;
   dir.write("words.txt", "cat dog\n");
@@ -196,7 +223,8 @@ TEST(TextPracticeCliTest, UnorderedTextIsShuffled) {
     const auto words = splitFields(testing::lastLine(o.out));
     ASSERT_EQ(words.size(), 26u * copies);
     std::vector<std::string> fileOrder;
-    for (int k = 0; k < copies; ++k) fileOrder.insert(fileOrder.end(), inOrder.begin(), inOrder.end());
+    for (int k = 0; k < copies; ++k)
+      fileOrder.insert(fileOrder.end(), inOrder.begin(), inOrder.end());
     EXPECT_NE(words, fileOrder);
     std::vector<std::string> sorted = words;
     std::sort(sorted.begin(), sorted.end());

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "support/testRun.h"
@@ -105,26 +105,56 @@ TEST(MixProsignsTest, DoublesProsignsAndKeepsWordOrder) {
     int prosignEntries;
   };
   const Row rows[] = {
-      {.name = "one prosign, shuffling", .words = 100, .prosigns = {"<BT>"}, .keepOrder = false,
-       .length = 115, .prosignEntries = 16},
-      {.name = "one prosign, order kept", .words = 100, .prosigns = {"<BT>"}, .keepOrder = true,
-       .length = 131, .prosignEntries = 32},
-      {.name = "three prosigns, shuffling", .words = 100, .prosigns = {"<BT>", "<AR>", "^SK"},
-       .keepOrder = false, .length = 121, .prosignEntries = 24},
-      {.name = "three prosigns, order kept", .words = 100, .prosigns = {"<BT>", "<AR>", "^SK"},
-       .keepOrder = true, .length = 145, .prosignEntries = 48},
-      {.name = "quotient above 15 at once", .words = 3, .prosigns = {"<BT>", "<AR>"},
-       .keepOrder = false, .length = 3, .prosignEntries = 2},
+      {.name = "one prosign, shuffling",
+       .words = 100,
+       .prosigns = {"<BT>"},
+       .keepOrder = false,
+       .length = 115,
+       .prosignEntries = 16},
+      {.name = "one prosign, order kept",
+       .words = 100,
+       .prosigns = {"<BT>"},
+       .keepOrder = true,
+       .length = 131,
+       .prosignEntries = 32},
+      {.name = "three prosigns, shuffling",
+       .words = 100,
+       .prosigns = {"<BT>", "<AR>", "^SK"},
+       .keepOrder = false,
+       .length = 121,
+       .prosignEntries = 24},
+      {.name = "three prosigns, order kept",
+       .words = 100,
+       .prosigns = {"<BT>", "<AR>", "^SK"},
+       .keepOrder = true,
+       .length = 145,
+       .prosignEntries = 48},
+      {.name = "quotient above 15 at once",
+       .words = 3,
+       .prosigns = {"<BT>", "<AR>"},
+       .keepOrder = false,
+       .length = 3,
+       .prosignEntries = 2},
       // 20 words left: 300 / 20 is exactly 15, which still doubles.
-      {.name = "quotient 15 doubles, shuffling", .words = 23,
-       .prosigns = {"<BT>", "<AR>", "^SK"}, .keepOrder = false, .length = 26,
+      {.name = "quotient 15 doubles, shuffling",
+       .words = 23,
+       .prosigns = {"<BT>", "<AR>", "^SK"},
+       .keepOrder = false,
+       .length = 26,
        .prosignEntries = 6},
-      {.name = "quotient 15 doubles, order kept", .words = 23,
-       .prosigns = {"<BT>", "<AR>", "^SK"}, .keepOrder = true, .length = 32,
+      {.name = "quotient 15 doubles, order kept",
+       .words = 23,
+       .prosigns = {"<BT>", "<AR>", "^SK"},
+       .keepOrder = true,
+       .length = 32,
        .prosignEntries = 12},
       // 18 words left: 300 / 18 is 16.
-      {.name = "quotient 16 does not double", .words = 21, .prosigns = {"<BT>", "<AR>", "^SK"},
-       .keepOrder = false, .length = 21, .prosignEntries = 3},
+      {.name = "quotient 16 does not double",
+       .words = 21,
+       .prosigns = {"<BT>", "<AR>", "^SK"},
+       .keepOrder = false,
+       .length = 21,
+       .prosignEntries = 3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -168,7 +198,8 @@ TEST(MixProsignsTest, HeldHeadEqualsTheWholeListsStart) {
       HeldList held{head, 300, limit};
       mixProsigns(part.run.settings, part.run.lists, held, true, part.run.random, part.run.console);
       const std::vector<std::string> expected(
-          all.head.begin(), all.head.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.head.size())));
+          all.head.begin(),
+          all.head.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.head.size())));
       EXPECT_EQ(held.head, expected);
       EXPECT_EQ(held.length, all.length);
     }
@@ -237,13 +268,26 @@ TEST(WordPracticeTest, OrderedListsFollowTheFile) {
     std::vector<std::string> list;
   };
   const Row rows[] = {
-      {.name = "num 0 keeps all", .content = "b a b c,\nd", .num = 0, .mixedMode = 0,
+      {.name = "num 0 keeps all",
+       .content = "b a b c,\nd",
+       .num = 0,
+       .mixedMode = 0,
        .list = {"B", "A", "B", "D"}},
-      {.name = "no fill without mixed mode", .content = "d c b a", .num = 10, .mixedMode = 0,
+      {.name = "no fill without mixed mode",
+       .content = "d c b a",
+       .num = 10,
+       .mixedMode = 0,
        .list = {"D", "C", "B", "A"}},
-      {.name = "fill in mixed mode", .content = "a b c", .num = 10, .mixedMode = 3,
+      {.name = "fill in mixed mode",
+       .content = "a b c",
+       .num = 10,
+       .mixedMode = 3,
        .list = {"A", "B", "C", "A", "B", "C", "A", "B", "C", "A"}},
-      {.name = "cut to num", .content = "a b c d e f", .num = 2, .mixedMode = 0, .list = {"A", "B"}},
+      {.name = "cut to num",
+       .content = "a b c d e f",
+       .num = 2,
+       .mixedMode = 0,
+       .list = {"A", "B"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -305,9 +349,13 @@ TEST(WordPracticeTest, MissingInputsEndWithExitOne) {
     std::string out;
   };
   const Row rows[] = {
-      {.name = "no inFile", .inFile = "", .inList = "ABC",
+      {.name = "no inFile",
+       .inFile = "",
+       .inList = "ABC",
        .out = "\nError: an input file must be given to -inFile, unless -codeGroups is used.\n"},
-      {.name = "empty inList", .inFile = "w.txt", .inList = "",
+      {.name = "empty inList",
+       .inFile = "w.txt",
+       .inList = "",
        .out = "\nError: inlist can't be empty or nothing gets matched.\n"},
   };
   for (const Row& row : rows) {
@@ -425,8 +473,8 @@ TEST(WordPracticeCliTest, ProsignsAreMixedIntoTheWords) {
   TempDir dir;
   dir.write("words.txt", "cat dog tree house\n");
   dir.write("ps.txt", "<BT>\n^AR\n");
-  const Outcome o = runInProcess({"-inFile=words.txt", "-num=3", "-prosignFile=ps.txt",
-                                  "-lesson=0:0"}, dir.path());
+  const Outcome o = runInProcess(
+      {"-inFile=words.txt", "-num=3", "-prosignFile=ps.txt", "-lesson=0:0"}, dir.path());
   ASSERT_EQ(o.code, 0);
   const auto words = fields(testing::lastLine(o.out));
   ASSERT_EQ(words.size(), 3u);

@@ -34,7 +34,8 @@ std::string complete(const std::vector<std::string>& words, const TempDir& dir) 
   TempDir io;
   io.write("driver.sh",
            "compopt() { kc_opts=\"$kc_opts $*\"; }\n"
-           "source " + quoted(std::string(KC_SOURCE_DIR) + "/docs/keyclacker.bash-completion") +
+           "source " +
+               quoted(std::string(KC_SOURCE_DIR) + "/docs/keyclacker.bash-completion") +
                "\n"
                "COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1))\n"
                "_keyclacker keyclacker \"${COMP_WORDS[COMP_CWORD]}\" "

@@ -144,7 +144,8 @@ const std::string kOptionList =
     "    \tEach output word is sent only once (num option quantity may be reduced).\n"
     "    \t (default false)\n"
     "  -wpm int\n"
-    "    \tCharacter speed of the audio in words per minute (PARIS). Min 5, max 100. (default 20)\n";
+    "    \tCharacter speed of the audio in words per minute (PARIS). Min 5, max 100. (default "
+    "20)\n";
 
 // Every parser complaint and "-h" show the same layout: the "Usage of"
 // line and the closing text on standard output, the complaint and the
@@ -178,8 +179,7 @@ TEST(Usage, LayoutOnBothStreams) {
       {.name = "one slip in a long name",
        .args = {"-delimeterNum=2"},
        .code = 2,
-       .complaint =
-           "flag provided but not defined: -delimeterNum\ndid you mean -delimiterNum?\n"},
+       .complaint = "flag provided but not defined: -delimeterNum\ndid you mean -delimiterNum?\n"},
       {.name = "help as last argument needs a value",
        .args = {"-codeGroups", "-help"},
        .code = 2,

@@ -127,8 +127,7 @@ std::string compareWithTable(const ManOptions& man, const std::vector<OptionRow>
   std::map<std::string, const ManEntry*> byName;
   for (const auto& entry : man.entries) {
     if (!byName.emplace(entry.name, &entry).second)
-      report += "-" + entry.name + ": documented twice (line " + std::to_string(entry.line) +
-                ")\n";
+      report += "-" + entry.name + ": documented twice (line " + std::to_string(entry.line) + ")\n";
   }
   for (const auto& row : table) {
     const auto it = byName.find(std::string(row.name));
@@ -148,8 +147,8 @@ std::string compareWithTable(const ManOptions& man, const std::vector<OptionRow>
     byName.erase(it);
   }
   for (const auto& [name, entry] : byName)
-    report += "-" + name + ": not an option of the program (line " +
-              std::to_string(entry->line) + ")\n";
+    report +=
+        "-" + name + ": not an option of the program (line " + std::to_string(entry->line) + ")\n";
   return report;
 }
 

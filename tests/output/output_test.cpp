@@ -35,8 +35,9 @@ TEST(PrintStrBuf, LayoutTable) {
   const LayoutCase cases[] = {
       {"breaks after 71", groups(25), "", l12 + "\n" + l12 + "\n" + line(1, true)},
       {"LF gives three empty lines", groups(13), "LF", l12 + "\n\n\n\n" + line(1, true)},
-      {"TAB", groups(13), "TAB", "ABCDE\tABCDE\tABCDE\tABCDE\tABCDE\tABCDE\tABCDE\tABCDE\tABCDE\t"
-                                 "ABCDE\tABCDE\tABCDE\nABCDE"},
+      {"TAB", groups(13), "TAB",
+       "ABCDE\tABCDE\tABCDE\tABCDE\tABCDE\tABCDE\tABCDE\tABCDE\tABCDE\t"
+       "ABCDE\tABCDE\tABCDE\nABCDE"},
       {"LF_TAB", "ABCDE \nAB ", "LF_TAB", "ABCDE\t\n\nAB"},
       {"space collapse", "A  B   C    D", "", "A B  C  D"},
       {"input line feed resets the count", "AB\n" + groups(13), "",

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exitCodes.h"
+#include "core/exitCodes.h"
 #include "output/tutor.h"
 #include "support/realTutors.h"
 #include "support/testRun.h"
@@ -26,7 +26,7 @@ const std::string kWords = "the cat sat on a mat\nrun 10 fox 2000 zero\nhello wo
 struct ModeRow {
   const char* name;
   std::vector<std::string> args;
-  std::string answers = "";     // typed at the questions
+  std::string answers = "";    // typed at the questions
   const char* refusedBy = "";  // the one profile that cannot key the text
 };
 
@@ -35,7 +35,8 @@ struct ModeRow {
 // ebook2cw would otherwise key as <BT>.
 const ModeRow kModes[] = {
     {.name = "code groups with zeros and <BT>", .args = {"-codeGroups", "-lesson=41", "-num=8"}},
-    {.name = "code groups, LF", .args = {"-codeGroups", "-lesson=41", "-num=14", "-displayFormat=LF"}},
+    {.name = "code groups, LF",
+     .args = {"-codeGroups", "-lesson=41", "-num=14", "-displayFormat=LF"}},
     {.name = "code groups, TAB",
      .args = {"-codeGroups", "-lesson=41", "-num=14", "-displayFormat=TAB"}},
     {.name = "code groups, LF_TAB",

@@ -23,9 +23,9 @@ TEST(CkProsign, AcceptsTheTwentyTwoForms) {
     const char* text;
     bool ok;
   } cases[] = {
-      {"<bt>", true}, {"^va", true},   {"<SOS>", true}, {"^sos", true},  {"<AR>", true},
-      {"<BT> ", false}, {"BT", false}, {"<B T>", false}, {"<KN>", false}, {"<BT>x", false},
-      {"^BTX", false}, {"", false},
+      {"<bt>", true},  {"^va", true},    {"<SOS>", true}, {"^sos", true},
+      {"<AR>", true},  {"<BT> ", false}, {"BT", false},   {"<B T>", false},
+      {"<KN>", false}, {"<BT>x", false}, {"^BTX", false}, {"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -114,7 +114,8 @@ TEST(ReadProsigns, LinesOfAnyLengthKeepTheirMeaning) {
       {.name = "long line after an unsupported prosign is never read",
        .file = "<QQ> " + std::string(100000, 'c') + "\n<SK>\n",
        .stored = {}},
-      {.name = "last line without a line feed", .file = std::string(70000, 'x') + "\n<BT>",
+      {.name = "last line without a line feed",
+       .file = std::string(70000, 'x') + "\n<BT>",
        .stored = {"<BT>"}},
   };
   for (const Row& row : rows) {

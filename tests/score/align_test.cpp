@@ -16,14 +16,30 @@ std::string compact(const std::vector<Column>& columns) {
     const std::string k = c.key == 0 ? "" : c.key == kGap ? " " : symbolText(c.key);
     const std::string p = c.copy == 0 ? "" : c.copy == kGap ? " " : symbolText(c.copy);
     switch (c.mark) {
-      case Mark::right: out += k; break;
-      case Mark::gap: out += " "; break;
-      case Mark::wrong: out += "[" + k + ":" + p + "]"; break;
-      case Mark::missing: out += "[" + k + "-]"; break;
-      case Mark::extra: out += "[+" + p + "]"; break;
-      case Mark::swapped: out += "[" + k + "~" + p + "]"; break;
-      case Mark::gapMissing: out += "[ -]"; break;
-      case Mark::gapExtra: out += "[+ ]"; break;
+      case Mark::right:
+        out += k;
+        break;
+      case Mark::gap:
+        out += " ";
+        break;
+      case Mark::wrong:
+        out += "[" + k + ":" + p + "]";
+        break;
+      case Mark::missing:
+        out += "[" + k + "-]";
+        break;
+      case Mark::extra:
+        out += "[+" + p + "]";
+        break;
+      case Mark::swapped:
+        out += "[" + k + "~" + p + "]";
+        break;
+      case Mark::gapMissing:
+        out += "[ -]";
+        break;
+      case Mark::gapExtra:
+        out += "[+ ]";
+        break;
     }
   }
   return out;
@@ -44,7 +60,8 @@ TEST(AlignCopy, EachSlipCostsOnlyItself) {
       {"a slip", "KMRES TTAEN SUNRP", "KMRSS TTAEN SUNRP", "KMR[E:S]S TTAEN SUNRP"},
       {"a character dropped", "KMRES TTAEN", "KMRS TTAEN", "KMR[E-]S TTAEN"},
       {"a character added", "KMRES TTAEN", "KMREXS TTAEN", "KMRE[+X]S TTAEN"},
-      {"a skipped group", "KMRES TTAEN SUNRP", "KMRES SUNRP", "KMRES [T-][T-][A-][E-][N-][ -]SUNRP"},
+      {"a skipped group", "KMRES TTAEN SUNRP", "KMRES SUNRP",
+       "KMRES [T-][T-][A-][E-][N-][ -]SUNRP"},
       {"a skipped first group", "KMRES TTAEN SUNRP", "TTAEN SUNRP",
        "[K-][M-][R-][E-][S-][ -]TTAEN SUNRP"},
       {"an extra group", "KMRES TTAEN", "KMRES XYZ TTAEN", "KMRES [+X][+Y][+Z][+ ]TTAEN"},
@@ -75,7 +92,8 @@ TEST(AlignCopy, LongCopyStaysInStep) {
   const std::string letters = "KMRESNAPTLWIJZFOYVGQHBCDUX";
   for (int g = 0; g < 3000; ++g) {
     std::string group;
-    for (int k = 0; k < 5; ++k) group += letters[static_cast<size_t>((g * 7 + k * 11 + g / 26) % 26)];
+    for (int k = 0; k < 5; ++k)
+      group += letters[static_cast<size_t>((g * 7 + k * 11 + g / 26) % 26)];
     key += group + " ";
     if (g == 10) continue;  // skipped
     copy += group + (g == 2990 ? "" : " ");
@@ -83,9 +101,12 @@ TEST(AlignCopy, LongCopyStaysInStep) {
   const std::vector<Column> columns = alignCopy(toSymbols(key, "key"), toSymbols(copy, "copy"));
   int missing = 0, gapMissing = 0, other = 0;
   for (const Column& c : columns) {
-    if (c.mark == Mark::missing) ++missing;
-    else if (c.mark == Mark::gapMissing) ++gapMissing;
-    else if (c.mark != Mark::right && c.mark != Mark::gap) ++other;
+    if (c.mark == Mark::missing)
+      ++missing;
+    else if (c.mark == Mark::gapMissing)
+      ++gapMissing;
+    else if (c.mark != Mark::right && c.mark != Mark::gap)
+      ++other;
   }
   EXPECT_EQ(missing, 5);
   EXPECT_EQ(gapMissing, 2);

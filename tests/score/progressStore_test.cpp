@@ -110,10 +110,12 @@ TEST(ProgressStore, StoresSessionsAndPracticeRuns) {
   EXPECT_FALSE(dir.exists("data"));  // looking does not make the file
   {
     ProgressStore store = ProgressStore::openForWriting(path, true);
-    EXPECT_EQ(store.recordSession(session("2026-12-01 10:00:00", "5", "KMURE <BT>Ø", "KMURS =0")), 1);
+    EXPECT_EQ(store.recordSession(session("2026-12-01 10:00:00", "5", "KMURE <BT>Ø", "KMURS =0")),
+              1);
     EXPECT_EQ(store.recordSession(session("2026-12-02 10:00:00", "6", "KMURES", "KMURES")), 2);
     store.recordPractice({"00000000000000aa", "2026-12-01 09:59:00", "5", 0, 4, 20, 15, 42});
-    store.recordPractice({"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25, std::nullopt, 43});
+    store.recordPractice(
+        {"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25, std::nullopt, 43});
   }
   auto store = ProgressStore::openForReading(path);
   ASSERT_TRUE(store.has_value());
@@ -126,8 +128,8 @@ TEST(ProgressStore, StoresSessionsAndPracticeRuns) {
   EXPECT_EQ(lines[0].right, 6);
   EXPECT_EQ(store->sessions("6").size(), 1u);
   EXPECT_EQ(store->findPractice("00000000000000aa"),
-            (PracticeRecord{"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25, std::nullopt,
-                            43}));
+            (PracticeRecord{"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25,
+                            std::nullopt, 43}));
   EXPECT_FALSE(store->findPractice("00000000000000ab").has_value());
 
   // Every character comes back as itself, prosigns and zero included.
@@ -164,7 +166,10 @@ TEST(ProgressStore, FilesItMustNotTouch) {
   EXPECT_EQ(failureOf([&] { ProgressStore::openForReading(dir.file("other.db")); }), otherMessage);
   EXPECT_EQ(dir.read("other.db"), other);
 
-  { ProgressStore::openForWriting(dir.file("future.db"), false).recordSession(session("t", "", "A", "A")); }
+  {
+    ProgressStore::openForWriting(dir.file("future.db"), false)
+        .recordSession(session("t", "", "A", "A"));
+  }
   sql(dir.file("future.db"), "PRAGMA user_version = 2");
   const std::string future = dir.read("future.db");
   const std::string futureMessage = "\nError: the progress file " + dir.file("future.db") +
@@ -172,7 +177,8 @@ TEST(ProgressStore, FilesItMustNotTouch) {
                                     "1); it was left as it is.\n";
   EXPECT_EQ(failureOf([&] { ProgressStore::openForWriting(dir.file("future.db"), false); }),
             futureMessage);
-  EXPECT_EQ(failureOf([&] { ProgressStore::openForReading(dir.file("future.db")); }), futureMessage);
+  EXPECT_EQ(failureOf([&] { ProgressStore::openForReading(dir.file("future.db")); }),
+            futureMessage);
   EXPECT_EQ(dir.read("future.db"), future);
 
   EXPECT_EQ(failureOf([&] { ProgressStore::openForWriting(dir.file("no/such/folder.db"), false); }),
@@ -224,15 +230,16 @@ TEST(ProgressStore, LockedByAnotherRun) {
             "\nError: the progress file " + path +
                 " is locked by another run; nothing was recorded. Try again in a moment.\n");
   // Reading the history records nothing, and the message must not say it lost a record.
-  EXPECT_EQ(failureOf([&] {
-              auto store = ProgressStore::openForReading(path, {.busyTimeoutMs = 50});
-              if (store) store->sessions("");
-            }),
-            "\nError: the progress file " + path + " is locked by another run. Try again in a moment.\n");
+  EXPECT_EQ(
+      failureOf([&] {
+        auto store = ProgressStore::openForReading(path, {.busyTimeoutMs = 50});
+        if (store) store->sessions("");
+      }),
+      "\nError: the progress file " + path + " is locked by another run. Try again in a moment.\n");
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_EQ(ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KM")),
-            2);
+  EXPECT_EQ(
+      ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KM")), 2);
   EXPECT_EQ(sessionCount(path), 2u);
 }
 
@@ -323,7 +330,8 @@ TEST(FavorWeakRepeats, WeakestGetMostRoomNoneDisappears) {
   };
   // R has no history and counts as half wrong, like M.
   const auto repeats = favorWeakRepeats(U"KMUR", history);
-  EXPECT_EQ(repeats, (std::vector<std::pair<char32_t, int>>{{U'K', 1}, {U'M', 4}, {U'U', 1}, {U'R', 4}}));
+  EXPECT_EQ(repeats,
+            (std::vector<std::pair<char32_t, int>>{{U'K', 1}, {U'M', 4}, {U'U', 1}, {U'R', 4}}));
   EXPECT_TRUE(favorWeakRepeats(U"KMUR", {}).empty());
   EXPECT_TRUE(favorWeakRepeats(U"AB", history).empty());
 }

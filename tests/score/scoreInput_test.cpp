@@ -26,10 +26,13 @@ TEST(ReadScoreText, RefusesWhatCannotBeScored) {
       {"missing.txt", "\nError: the copy " + dir.file("missing.txt") +
                           " cannot be read: No such file or directory.\n"},
       {"", "\nError: the copy " + dir.file("") + " cannot be read: Is a directory.\n"},
-      {"empty.txt", "\nError: the copy " + dir.file("empty.txt") + " holds no characters to score.\n"},
-      {"blank.txt", "\nError: the copy " + dir.file("blank.txt") + " holds no characters to score.\n"},
-      {"binary.txt", "\nError: the copy " + dir.file("binary.txt") +
-                         " is not text (a control byte at line 1, column 3): is it a binary file?\n"},
+      {"empty.txt",
+       "\nError: the copy " + dir.file("empty.txt") + " holds no characters to score.\n"},
+      {"blank.txt",
+       "\nError: the copy " + dir.file("blank.txt") + " holds no characters to score.\n"},
+      {"binary.txt",
+       "\nError: the copy " + dir.file("binary.txt") +
+           " is not text (a control byte at line 1, column 3): is it a binary file?\n"},
       {"latin1.txt", "\nError: the copy " + dir.file("latin1.txt") +
                          " is not UTF-8 text (an invalid byte at line 1, column 2). Save it as "
                          "UTF-8 and try again.\n"},

@@ -52,7 +52,8 @@ TEST(ScoreRun, KeyKnownFromThePracticeRun) {
   job.lesson = LessonSelection{"3:6", 2, 5};
   job.progressPath.clear();
   const ScoredCopy told = scoreFiles(job);
-  EXPECT_EQ(told.report.substr(0, told.report.find('\n')), "Key " + dir.file("key.txt") + ": lesson 3:6.");
+  EXPECT_EQ(told.report.substr(0, told.report.find('\n')),
+            "Key " + dir.file("key.txt") + ": lesson 3:6.");
   EXPECT_FALSE(told.practice.has_value());
 }
 

@@ -16,8 +16,8 @@ Score scored(std::string_view key, std::string_view copy) {
 // A tally in one line: "H 3/1 S2 m0 w0" is H sent 3 times, right once,
 // taken for S twice, never missed, never swapped.
 std::string tallyText(const CharTally& t) {
-  std::string out = symbolText(t.symbol) + " " + std::to_string(t.sent) + "/" +
-                    std::to_string(t.right);
+  std::string out =
+      symbolText(t.symbol) + " " + std::to_string(t.sent) + "/" + std::to_string(t.right);
   for (const auto& [as, n] : t.takenFor) out += " " + symbolText(as) + std::to_string(n);
   return out + " m" + std::to_string(t.missed) + " w" + std::to_string(t.swapped);
 }
@@ -43,32 +43,66 @@ TEST(ScoreCopy, CountsEveryKindOfSlip) {
     std::vector<std::string> tallies;  // worst first
     std::vector<std::string> slips;    // most frequent first
   } cases[] = {
-      {.name = "all right", .key = "KM <BT>", .copy = "km =", .sent = 3, .right = 3, .extra = 0,
-       .tallies = {"K 1/1 m0 w0", "M 1/1 m0 w0", "<BT> 1/1 m0 w0"}, .slips = {}},
+      {.name = "all right",
+       .key = "KM <BT>",
+       .copy = "km =",
+       .sent = 3,
+       .right = 3,
+       .extra = 0,
+       .tallies = {"K 1/1 m0 w0", "M 1/1 m0 w0", "<BT> 1/1 m0 w0"},
+       .slips = {}},
       {.name = "H taken for S three times, 5 missed twice",
-       .key = "HHH5 H5S", .copy = "SSS HS", .sent = 7, .right = 2, .extra = 0,
+       .key = "HHH5 H5S",
+       .copy = "SSS HS",
+       .sent = 7,
+       .right = 2,
+       .extra = 0,
        .tallies = {"5 2/0 m2 w0", "H 4/1 S3 m0 w0", "S 1/1 m0 w0"},
        .slips = {"H was copied as S 3 times", "5 was missed twice"}},
       {.name = "a swapped pair and an extra character",
-       .key = "KMRES", .copy = "KMERSX", .sent = 5, .right = 3, .extra = 1,
+       .key = "KMRES",
+       .copy = "KMERSX",
+       .sent = 5,
+       .right = 3,
+       .extra = 1,
        .tallies = {"E 1/0 m0 w1", "R 1/0 m0 w1", "K 1/1 m0 w0", "M 1/1 m0 w0", "S 1/1 m0 w0"},
        .slips = {"an extra X was copied once", "R and E were swapped once"}},
-      {.name = "zero and O", .key = "ØØ 0", .copy = "OØ Ø", .sent = 3, .right = 2, .extra = 0,
-       .tallies = {"Ø 3/2 O1 m0 w0"}, .slips = {"Ø was copied as O once"}},
+      {.name = "zero and O",
+       .key = "ØØ 0",
+       .copy = "OØ Ø",
+       .sent = 3,
+       .right = 2,
+       .extra = 0,
+       .tallies = {"Ø 3/2 O1 m0 w0"},
+       .slips = {"Ø was copied as O once"}},
       // A parenthesis copied for AR counted as right, and the report named "(" as <AS>.
-      {.name = "punctuation is not a prosign", .key = "(5) $ <AR>", .copy = "+5) $ )",
-       .sent = 5, .right = 3, .extra = 0,
+      {.name = "punctuation is not a prosign",
+       .key = "(5) $ <AR>",
+       .copy = "+5) $ )",
+       .sent = 5,
+       .right = 3,
+       .extra = 0,
        .tallies = {"<AR> 1/0 )1 m0 w0", "( 1/0 <AR>1 m0 w0", "5 1/1 m0 w0", "$ 1/1 m0 w0",
                    ") 1/1 m0 w0"},
        .slips = {"<AR> was copied as ) once", "( was copied as <AR> once"}},
       // A key written for cw scored <BT> as the four characters [, B, T and ].
-      {.name = "a key written for cw", .key = "AB [BT] [AA]R0", .copy = "AB <BT> ÄRØ", .sent = 6,
-       .right = 6, .extra = 0,
+      {.name = "a key written for cw",
+       .key = "AB [BT] [AA]R0",
+       .copy = "AB <BT> ÄRØ",
+       .sent = 6,
+       .right = 6,
+       .extra = 0,
        .tallies = {"Ø 1/1 m0 w0", "A 1/1 m0 w0", "B 1/1 m0 w0", "R 1/1 m0 w0", "<BT> 1/1 m0 w0",
                    "Ä 1/1 m0 w0"},
        .slips = {}},
-      {.name = "empty copy", .key = "AB A", .copy = "", .sent = 3, .right = 0, .extra = 0,
-       .tallies = {"A 2/0 m2 w0", "B 1/0 m1 w0"}, .slips = {"A was missed twice", "B was missed once"}},
+      {.name = "empty copy",
+       .key = "AB A",
+       .copy = "",
+       .sent = 3,
+       .right = 0,
+       .extra = 0,
+       .tallies = {"A 2/0 m2 w0", "B 1/0 m1 w0"},
+       .slips = {"A was missed twice", "B was missed once"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,9 +158,9 @@ TEST(LessonContextOf, NextLessonAndItsCharacter) {
     const char* next;
     char32_t newChar;
   } cases[] = {
-      {"12", 0, 11, "13", U'I'},   {"3:12", 2, 11, "3:13", U'I'}, {"16", 0, 15, "17", U'{'},
-      {"40", 0, 39, "41", U'X'},   {"41", 0, 40, "", 0},          {"0", 0, 40, "", 0},
-      {"1", 0, 40, "", 0},         {"5:5", 4, 4, "5:6", U'S'},
+      {"12", 0, 11, "13", U'I'}, {"3:12", 2, 11, "3:13", U'I'}, {"16", 0, 15, "17", U'{'},
+      {"40", 0, 39, "41", U'X'}, {"41", 0, 40, "", 0},          {"0", 0, 40, "", 0},
+      {"1", 0, 40, "", 0},       {"5:5", 4, 4, "5:6", U'S'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lesson);
@@ -139,7 +173,8 @@ TEST(LessonContextOf, NextLessonAndItsCharacter) {
 
 TEST(DrillCommand, QuotedOnlyWhenAShellWouldMisreadIt) {
   EXPECT_EQ(drillCommand({"12", "", 0}, U"HS"), "keyclacker -codeGroups -lesson=12 -must=HS");
-  EXPECT_EQ(drillCommand({"3:12", "", 0}, U"0{"), "keyclacker -codeGroups -lesson=3:12 '-must=0<BT>'");
+  EXPECT_EQ(drillCommand({"3:12", "", 0}, U"0{"),
+            "keyclacker -codeGroups -lesson=3:12 '-must=0<BT>'");
   EXPECT_EQ(drillCommand({}, U"?/"), "keyclacker -codeGroups '-must=?/'");
 }
 

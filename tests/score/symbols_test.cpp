@@ -30,21 +30,29 @@ TEST(ToSymbols, WhatALearnerWritesDown) {
       {.name = "not a prosign", .text = "<KN> ^Q", .symbols = "<KN> ^Q"},
       {.name = "zero forms", .text = "0 Ø ø ∅ ⌀ O o", .symbols = "0 0 0 0 0 O O"},
       {.name = "pause commands", .text = "ABC |S250 DEF|S250GH |s1000", .symbols = "ABC DEF GH"},
-      {.name = "cw combinations", .text = "[BT] [ar]X [AA] [KN] [SK",
+      {.name = "cw combinations",
+       .text = "[BT] [ar]X [AA] [KN] [SK",
        .symbols = "{ )X Ä \U0010FF5BKN\U0010FF5D \U0010FF5BSK"},
-      {.name = "punctuation that is a prosign inside", .text = "(A) $5 & #%!{}",
+      {.name = "punctuation that is a prosign inside",
+       .text = "(A) $5 & #%!{}",
        .symbols = "\U0010FF28A\U0010FF29 \U0010FF245 \U0010FF26 "
                   "\U0010FF23\U0010FF25\U0010FF21\U0010FF7B\U0010FF7D"},
       {.name = "only layout", .text = " \n\t ", .symbols = ""},
-      {.name = "byte order mark", .text = "\xEF\xBB\xBF" "ab", .symbols = "AB"},
+      {.name = "byte order mark",
+       .text = "\xEF\xBB\xBF"
+               "ab",
+       .symbols = "AB"},
       {.name = "non-ASCII letters", .text = "äé", .symbols = "ÄÉ"},
-      {.name = "binary", .text = std::string("AB\n C\0D", 7),
+      {.name = "binary",
+       .text = std::string("AB\n C\0D", 7),
        .symbols = "\nError: the copy c.txt is not text (a control byte at line 2, column 3): is it "
                   "a binary file?\n"},
-      {.name = "escape byte", .text = "A\x1b[0m",
+      {.name = "escape byte",
+       .text = "A\x1b[0m",
        .symbols = "\nError: the copy c.txt is not text (a control byte at line 1, column 2): is it "
                   "a binary file?\n"},
-      {.name = "invalid UTF-8", .text = "ÄB\nC\xC3(",
+      {.name = "invalid UTF-8",
+       .text = "ÄB\nC\xC3(",
        .symbols = "\nError: the copy c.txt is not UTF-8 text (an invalid byte at line 2, column "
                   "2). Save it as UTF-8 and try again.\n"},
   };

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shaping/delimiters.h"
 #include "options/optionValues.h"
+#include "shaping/delimiters.h"
 #include "support/testRun.h"
 
 namespace kc {
@@ -22,7 +22,8 @@ struct DelimiterCase {
 
 TEST(SetupDelimiters, Table) {
   const DelimiterCase cases[] = {
-      {.name = "mixed fields", .delimiter = "<SK>|abc| |0-3",
+      {.name = "mixed fields",
+       .delimiter = "<SK>|abc| |0-3",
        .list = {"[", "ABC", " ", "0", "1", "2", "3"}},
       {.name = "padded prosign", .delimiter = " <bt> |^BT", .list = {"{", "^BT"}},
       {.name = "sos words", .delimiter = "sos|sosa", .list = {"SOS", "SOSA"}},
@@ -30,19 +31,39 @@ TEST(SetupDelimiters, Table) {
       {.name = "plain field with range", .delimiter = "ABC-D", .list = {"ABCD"}},
       {.name = "empty fields skipped", .delimiter = "aa||bb", .list = {"AA", "BB"}},
       {.name = "not parsed without minimum", .delimiter = "<SK>", .min = 0, .max = 2, .list = {}},
-      {.name = "parsed for review", .delimiter = "<SK>", .min = 0, .max = 0, .review = true,
+      {.name = "parsed for review",
+       .delimiter = "<SK>",
+       .min = 0,
+       .max = 0,
+       .review = true,
        .list = {"["}},
-      {.name = "review may have none", .delimiter = "", .min = 1, .max = 1, .review = true,
+      {.name = "review may have none",
+       .delimiter = "",
+       .min = 1,
+       .max = 1,
+       .review = true,
        .list = {}},
-      {.name = "DM too large", .delimiter = "", .min = 0, .max = 21, .code = 1,
+      {.name = "DM too large",
+       .delimiter = "",
+       .min = 0,
+       .max = 21,
+       .code = 1,
        .message = "\nError: DM, delimiter multiple min >= 0, max <= 20.\n"},
-      {.name = "prosign plus text", .delimiter = "<SK>x", .code = 77,
+      {.name = "prosign plus text",
+       .delimiter = "<SK>x",
+       .code = 77,
        .message = "\nError: option <delimiter> has more than a prosign in a field: <SK>x \n"},
-      {.name = "lone angle", .delimiter = "a<b", .code = 77,
+      {.name = "lone angle",
+       .delimiter = "a<b",
+       .code = 77,
        .message = "\nError: option <delimiter> contains invalid prosign format < a<b >.\n"},
-      {.name = "mixed-case sos", .delimiter = "<SoS>", .code = 77,
+      {.name = "mixed-case sos",
+       .delimiter = "<SoS>",
+       .code = 77,
        .message = "\nError: option <delimiter> contains invalid prosign format < <SoS> >.\n"},
-      {.name = "descending range", .delimiter = "D-A", .code = 7,
+      {.name = "descending range",
+       .delimiter = "D-A",
+       .code = 7,
        .message = "\nError: range in an option list is not in ASCII/UTF-8 order: i.e. C-A "
                   "(invalid) vs. A-C (correct) \n       Delimiters support ONLY a single range "
                   "in a field. i.e. ^A-D^ or ^0-3^\n"},

@@ -21,7 +21,8 @@ std::map<int64_t, int> lengthCounts(Affix kind, int64_t min, int64_t max) {
   std::map<int64_t, int> counts;
   for (int i = 0; i < 9000; ++i) {
     const std::u32string text = decodeUtf8(ixStr(s, rng, kind));
-    EXPECT_EQ(text.find_first_not_of(kind == Affix::kSuffix ? U"\u00C4" : U"5"), std::u32string::npos);
+    EXPECT_EQ(text.find_first_not_of(kind == Affix::kSuffix ? U"\u00C4" : U"5"),
+              std::u32string::npos);
     ++counts[static_cast<int64_t>(text.size())];
   }
   return counts;
@@ -38,14 +39,26 @@ TEST(IxStr, LengthsCoverMinToMaxAndNoMore) {
     std::map<int64_t, int> expected;  // each count within 3 % of 9000
   };
   const Row rows[] = {
-      {.name = "prefix 1:2", .kind = Affix::kPrefix, .min = 1, .max = 2,
+      {.name = "prefix 1:2",
+       .kind = Affix::kPrefix,
+       .min = 1,
+       .max = 2,
        .expected = {{1, 4500}, {2, 4500}}},
-      {.name = "suffix 1:3", .kind = Affix::kSuffix, .min = 1, .max = 3,
+      {.name = "suffix 1:3",
+       .kind = Affix::kSuffix,
+       .min = 1,
+       .max = 3,
        .expected = {{1, 3000}, {2, 4000}, {3, 2000}}},
       {.name = "prefix 2:2", .kind = Affix::kPrefix, .min = 2, .max = 2, .expected = {{2, 9000}}},
-      {.name = "suffix 0:1", .kind = Affix::kSuffix, .min = 0, .max = 1,
+      {.name = "suffix 0:1",
+       .kind = Affix::kSuffix,
+       .min = 0,
+       .max = 1,
        .expected = {{0, 4500}, {1, 4500}}},
-      {.name = "prefix 3:5", .kind = Affix::kPrefix, .min = 3, .max = 5,
+      {.name = "prefix 3:5",
+       .kind = Affix::kPrefix,
+       .min = 3,
+       .max = 5,
        .expected = {{3, 3000}, {4, 4000}, {5, 2000}}},
   };
   for (const Row& row : rows) {

@@ -9,7 +9,8 @@ namespace kc::testing {
 
 class ChangeDir {
  public:
-  explicit ChangeDir(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
+  explicit ChangeDir(const std::filesystem::path& dir)
+      : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir);
   }
   ~ChangeDir() { std::filesystem::current_path(previous_); }

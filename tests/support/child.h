@@ -15,11 +15,11 @@
 namespace kc::testing {
 
 struct ChildSetup {
-  std::vector<std::string> args;  // without the program path
-  std::string dir;                // the folder it runs in
-  std::set<int> closed = {};      // descriptors among 0, 1, 2 closed in the child
-  std::string out = "";           // standard output: this file, or a file of the child's own
-  rlim_t fileSizeLimit = RLIM_INFINITY;     // SIGXFSZ at its default, as a shell leaves it
+  std::vector<std::string> args;         // without the program path
+  std::string dir;                       // the folder it runs in
+  std::set<int> closed = {};             // descriptors among 0, 1, 2 closed in the child
+  std::string out = "";                  // standard output: this file, or a file of the child's own
+  rlim_t fileSizeLimit = RLIM_INFINITY;  // SIGXFSZ at its default, as a shell leaves it
   rlim_t addressSpaceLimit = RLIM_INFINITY;  // ignored under AddressSanitizer
   mode_t umask = 022;
 };

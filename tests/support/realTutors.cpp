@@ -39,7 +39,8 @@ bool readSamples(const std::string& name, const std::string& raw, int& rate) {
   std::vector<short> block(8192);
   sf_count_t n = 0;
   while ((n = sf_read_short(file, block.data(), static_cast<sf_count_t>(block.size()))) > 0)
-    out.write(reinterpret_cast<const char*>(block.data()), n * static_cast<sf_count_t>(sizeof(short)));
+    out.write(reinterpret_cast<const char*>(block.data()),
+              n * static_cast<sf_count_t>(sizeof(short)));
   sf_close(file);
   return true;
 }
@@ -107,9 +108,8 @@ std::string decoderView(std::string_view tutorText) {
   // multimon-ng names a prosign by the one it knows with the same code:
   // VE sounds as SN, VA as SK, DU as the hyphen.
   static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-      {"<BT>", "="},     {"<AR>", "+"},   {"<AS>", "&"},   {"<DU>", "-"},
-      {"<SK>", "<SK>"},  {"<VA>", "<SK>"}, {"<SN>", "<SN>"}, {"<VE>", "<SN>"},
-      {"<HH>", "<ERR_8>"}, {"<SOS>", "<SOS>"},
+      {"<BT>", "="},    {"<AR>", "+"},    {"<AS>", "&"},    {"<DU>", "-"},       {"<SK>", "<SK>"},
+      {"<VA>", "<SK>"}, {"<SN>", "<SN>"}, {"<VE>", "<SN>"}, {"<HH>", "<ERR_8>"}, {"<SOS>", "<SOS>"},
   };
   std::string out;
   size_t i = 0;

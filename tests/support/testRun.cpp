@@ -45,9 +45,7 @@ std::string TempDir::read(const std::string& name) const {
   return s.str();
 }
 
-bool TempDir::exists(const std::string& name) const {
-  return std::filesystem::exists(file(name));
-}
+bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
 namespace {
 
@@ -91,8 +89,9 @@ Outcome runBinaryRedirected(const std::vector<std::string>& args, const std::str
   io.write("stdin", input);
   // Practice runs record their texts in the progress file; keep that out
   // of the home folder of whoever runs the tests.
-  std::string command = "cd " + shellQuote(dir) + " && XDG_DATA_HOME=" +
-                        shellQuote(io.file("data")) + " " + shellQuote(KC_BINARY);
+  std::string command = "cd " + shellQuote(dir) +
+                        " && XDG_DATA_HOME=" + shellQuote(io.file("data")) + " " +
+                        shellQuote(KC_BINARY);
   for (const auto& a : args) command += " " + shellQuote(a);
   command += " <" + shellQuote(io.file("stdin")) + " >" + shellQuote(io.file("stdout")) + " 2>" +
              shellQuote(io.file("stderr"));

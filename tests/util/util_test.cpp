@@ -10,7 +10,9 @@ namespace kc {
 namespace {
 
 TEST(Utf8, InvalidBytesBecomeReplacementCharacters) {
-  const std::u32string decoded = decodeUtf8("A\xC3(\xFF" "É");
+  const std::u32string decoded = decodeUtf8(
+      "A\xC3(\xFF"
+      "É");
   EXPECT_EQ(decoded, (std::u32string{U'A', 0xFFFD, U'(', 0xFFFD, U'É'}));
   EXPECT_EQ(encodeUtf8(decoded), "A\xEF\xBF\xBD(\xEF\xBF\xBD\xC3\x89");
   EXPECT_EQ(countChars("ÄBÉ"), 3u);

@@ -32,7 +32,9 @@ TEST(TokenNormalizerTest, CleansLikeTheWholeTextStages) {
     std::string tokens;
   };
   const Row rows[] = {
-      {.name = "contraction, comma and hyphen", .text = "Don't stop, x-ray!", .tokens = "DONT|STOP,|XRAY"},
+      {.name = "contraction, comma and hyphen",
+       .text = "Don't stop, x-ray!",
+       .tokens = "DONT|STOP,|XRAY"},
       {.name = "contractions", .text = "It's I'd can't", .tokens = "IT|IS|I|WOULD|CANT"},
       {.name = "closing quote", .text = "don't' it's'", .tokens = "DO|NOT|IT|IS"},
       // Typographic quotes stayed in the words, which then matched nothing.
@@ -43,9 +45,13 @@ TEST(TokenNormalizerTest, CleansLikeTheWholeTextStages) {
       {.name = "u-turn first", .text = "U-Turn", .tokens = "UTURN"},
       {.name = "prosigns", .text = "<bt> ^ar <qq>", .tokens = "<BT>|^AR|<QQ>"},
       {.name = "kept marks", .text = "U.S. what? a/b [x] ~", .tokens = "U.S.|WHAT?|A/B|[X]|~"},
-      {.name = "invalid bytes", .text = "caf\xE9 \xFF\xFE", .tokens = "CAF\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {.name = "invalid bytes",
+       .text = "caf\xE9 \xFF\xFE",
+       .tokens = "CAF\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD"},
       {.name = "cut sequence", .text = "a\xE2\x82 b", .tokens = "A\xEF\xBF\xBD\xEF\xBF\xBD|B"},
-      {.name = "unicode space", .text = "one\xC2\xA0two\xE2\x80\x83three", .tokens = "ONE|TWO|THREE"},
+      {.name = "unicode space",
+       .text = "one\xC2\xA0two\xE2\x80\x83three",
+       .tokens = "ONE|TWO|THREE"},
       {.name = "dotted capital I", .text = "\xC4\xB0'm", .tokens = "I|AM"},
       {.name = "only punctuation", .text = "!!! --- ''", .tokens = ""},
       {.name = "empty", .text = "", .tokens = ""},
@@ -61,14 +67,15 @@ TEST(TokenNormalizerTest, CleansLikeTheWholeTextStages) {
 TEST(TokenNormalizerTest, RandomTextsInRandomPiecesMatchTheWholeText) {
   // Pieces of keys, white space, multi-byte and invalid sequences, so that
   // keys and sequences are cut at every kind of place.
-  const std::vector<std::string> parts = {"x-ray", "u-", "turn", "n't'", "'s", "'", "i'", "ll",
-                                          "-", "_", " ", "\t", "\xC2\xA0", "\xC3\xA9", "\xE2\x82",
-                                          "\xAC", "\xFF", "ab", "Q", "!", "{", "ve", "y", "'re"};
+  const std::vector<std::string> parts = {
+      "x-ray",    "u-",       "turn",     "n't'", "'s",   "'",  "i'", "ll", "-", "_",  " ", "\t",
+      "\xC2\xA0", "\xC3\xA9", "\xE2\x82", "\xAC", "\xFF", "ab", "Q",  "!",  "{", "ve", "y", "'re"};
   Rng rng(7);
   for (int round = 0; round < 300; ++round) {
     std::string text;
     const int64_t n = rng.rand(20);
-    for (int64_t i = 0; i < n; ++i) text += parts[static_cast<size_t>(rng.rand(static_cast<int64_t>(parts.size())))];
+    for (int64_t i = 0; i < n; ++i)
+      text += parts[static_cast<size_t>(rng.rand(static_cast<int64_t>(parts.size())))];
     const auto piece = static_cast<size_t>(rng.rand(6));
     ASSERT_EQ(join(streamed(text, piece)), join(wholeText(text))) << "text " << text;
   }
@@ -78,18 +85,22 @@ TEST(TokenNormalizerTest, WholeRawTokensNormaliseAsTheStreamDoes) {
   // Raw tokens as the scan cuts them (no ASCII white space), built from
   // pieces of keys, marks, letters outside ASCII, invalid bytes and Unicode
   // white space, some longer than a token may be.
-  const std::vector<std::string> parts = {"x-ray", "u-", "turn", "n't'", "'s", "'", "i'", "ll", "-",
-                                          "_", "\xC2\xA0", "\xC3\xA9", "\xE2\x82", "\xAC", "\xFF",
-                                          "ab", "Q", "!", "{", "ve", "y", "'re", "\xC4\xB0", "?",
-                                          std::string(70, 'k')};
+  const std::vector<std::string> parts = {
+      "x-ray",    "u-",       "turn",     "n't'", "'s",
+      "'",        "i'",       "ll",       "-",    "_",
+      "\xC2\xA0", "\xC3\xA9", "\xE2\x82", "\xAC", "\xFF",
+      "ab",       "Q",        "!",        "{",    "ve",
+      "y",        "'re",      "\xC4\xB0", "?",    std::string(70, 'k')};
   Rng rng(9);
   RawTokenNormalizer whole;
   for (int round = 0; round < 2000; ++round) {
     std::string raw;
     const int64_t n = 1 + rng.rand(8);
-    for (int64_t i = 0; i < n; ++i) raw += parts[static_cast<size_t>(rng.rand(static_cast<int64_t>(parts.size())))];
+    for (int64_t i = 0; i < n; ++i)
+      raw += parts[static_cast<size_t>(rng.rand(static_cast<int64_t>(parts.size())))];
     std::vector<std::pair<std::string, bool>> streamedTokens, wholeTokens;
-    TokenNormalizer stream([&](std::string_view t, bool tooLong) { streamedTokens.emplace_back(t, tooLong); });
+    TokenNormalizer stream(
+        [&](std::string_view t, bool tooLong) { streamedTokens.emplace_back(t, tooLong); });
     stream.feed(raw);
     stream.finish();
     whole.run(raw, [&](std::string_view t, bool tooLong) { wholeTokens.emplace_back(t, tooLong); });
@@ -99,9 +110,8 @@ TEST(TokenNormalizerTest, WholeRawTokensNormaliseAsTheStreamDoes) {
 
 TEST(TokenNormalizerTest, LongTokensAreCutAndFlagged) {
   std::vector<std::pair<size_t, bool>> seen;
-  TokenNormalizer n([&seen](std::string_view t, bool tooLong) {
-    seen.emplace_back(countChars(t), tooLong);
-  });
+  TokenNormalizer n(
+      [&seen](std::string_view t, bool tooLong) { seen.emplace_back(countChars(t), tooLong); });
   n.feed(std::string(kMaxTokenChars, 'a') + " " + std::string(kMaxTokenChars + 1, 'b') + " " +
          std::string(100000, 'c') + "-d");
   n.finish();

@@ -20,23 +20,108 @@ TEST(PatternTest, ListCharactersStandForThemselves) {
     Verdict verdict;
   };
   const Row rows[] = {
-      {.name = "plain", .list = U"ABC", .min = 2, .max = 4, .token = "CAB", .verdict = Verdict::kAccept},
-      {.name = "too short", .list = U"ABC", .min = 2, .max = 4, .token = "A", .verdict = Verdict::kUnmatched},
-      {.name = "too long", .list = U"ABC", .min = 2, .max = 4, .token = "ABCAB", .verdict = Verdict::kUnmatched},
-      {.name = "caret first is literal", .list = U"^A", .min = 1, .max = 3, .token = "^A", .verdict = Verdict::kAccept},
-      {.name = "caret first negates nothing", .list = U"^A", .min = 1, .max = 3, .token = "B", .verdict = Verdict::kUnmatched},
-      {.name = "bracket", .list = U"]A", .min = 1, .max = 3, .token = "A]", .verdict = Verdict::kAccept},
-      {.name = "backslash", .list = U"\\A", .min = 1, .max = 3, .token = "\\A", .verdict = Verdict::kAccept},
-      {.name = "dash is no range", .list = U"A-C", .min = 1, .max = 3, .token = "B", .verdict = Verdict::kUnmatched},
-      {.name = "dash itself", .list = U"A-C", .min = 1, .max = 3, .token = "A-C", .verdict = Verdict::kAccept},
-      {.name = "question mark trails", .list = U"AB?C", .min = 2, .max = 4, .token = "ABC?", .verdict = Verdict::kAccept},
-      {.name = "question mark not inside", .list = U"AB?C", .min = 2, .max = 4, .token = "A?B", .verdict = Verdict::kUnmatched},
-      {.name = "length in characters", .list = U"\u00C9A", .min = 2, .max = 2, .token = "\xC3\x89\xC3\x89", .verdict = Verdict::kAccept},
-      {.name = "supported prosign", .list = U"ABC", .min = 2, .max = 4, .token = "<BT>", .verdict = Verdict::kAccept},
-      {.name = "caret prosign", .list = U"ABC", .min = 2, .max = 4, .token = "^SK", .verdict = Verdict::kAccept},
-      {.name = "unsupported prosign", .list = U"ABC", .min = 2, .max = 4, .token = "<QQ>", .verdict = Verdict::kDrop},
-      {.name = "SOS is no two-letter shape", .list = U"ABC", .min = 2, .max = 4, .token = "<SOS>", .verdict = Verdict::kUnmatched},
-      {.name = "only question marks", .list = U"??", .min = 1, .max = 3, .token = "?", .verdict = Verdict::kUnmatched},
+      {.name = "plain",
+       .list = U"ABC",
+       .min = 2,
+       .max = 4,
+       .token = "CAB",
+       .verdict = Verdict::kAccept},
+      {.name = "too short",
+       .list = U"ABC",
+       .min = 2,
+       .max = 4,
+       .token = "A",
+       .verdict = Verdict::kUnmatched},
+      {.name = "too long",
+       .list = U"ABC",
+       .min = 2,
+       .max = 4,
+       .token = "ABCAB",
+       .verdict = Verdict::kUnmatched},
+      {.name = "caret first is literal",
+       .list = U"^A",
+       .min = 1,
+       .max = 3,
+       .token = "^A",
+       .verdict = Verdict::kAccept},
+      {.name = "caret first negates nothing",
+       .list = U"^A",
+       .min = 1,
+       .max = 3,
+       .token = "B",
+       .verdict = Verdict::kUnmatched},
+      {.name = "bracket",
+       .list = U"]A",
+       .min = 1,
+       .max = 3,
+       .token = "A]",
+       .verdict = Verdict::kAccept},
+      {.name = "backslash",
+       .list = U"\\A",
+       .min = 1,
+       .max = 3,
+       .token = "\\A",
+       .verdict = Verdict::kAccept},
+      {.name = "dash is no range",
+       .list = U"A-C",
+       .min = 1,
+       .max = 3,
+       .token = "B",
+       .verdict = Verdict::kUnmatched},
+      {.name = "dash itself",
+       .list = U"A-C",
+       .min = 1,
+       .max = 3,
+       .token = "A-C",
+       .verdict = Verdict::kAccept},
+      {.name = "question mark trails",
+       .list = U"AB?C",
+       .min = 2,
+       .max = 4,
+       .token = "ABC?",
+       .verdict = Verdict::kAccept},
+      {.name = "question mark not inside",
+       .list = U"AB?C",
+       .min = 2,
+       .max = 4,
+       .token = "A?B",
+       .verdict = Verdict::kUnmatched},
+      {.name = "length in characters",
+       .list = U"\u00C9A",
+       .min = 2,
+       .max = 2,
+       .token = "\xC3\x89\xC3\x89",
+       .verdict = Verdict::kAccept},
+      {.name = "supported prosign",
+       .list = U"ABC",
+       .min = 2,
+       .max = 4,
+       .token = "<BT>",
+       .verdict = Verdict::kAccept},
+      {.name = "caret prosign",
+       .list = U"ABC",
+       .min = 2,
+       .max = 4,
+       .token = "^SK",
+       .verdict = Verdict::kAccept},
+      {.name = "unsupported prosign",
+       .list = U"ABC",
+       .min = 2,
+       .max = 4,
+       .token = "<QQ>",
+       .verdict = Verdict::kDrop},
+      {.name = "SOS is no two-letter shape",
+       .list = U"ABC",
+       .min = 2,
+       .max = 4,
+       .token = "<SOS>",
+       .verdict = Verdict::kUnmatched},
+      {.name = "only question marks",
+       .list = U"??",
+       .min = 1,
+       .max = 3,
+       .token = "?",
+       .verdict = Verdict::kUnmatched},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -71,11 +156,15 @@ TEST(PatternTest, EveryAsciiCharacterAloneMatchesOnlyItself) {
 // ASCII, lower case), for lists and lengths of every kind, including
 // lengths the regular expression refuses.
 TEST(PatternTest, ClassTestAgreesWithTheRegex) {
-  const std::u32string lists[] = {U"ABC", U"AB?C", U"^A", U"A-Za-z", U"\u00C9A", U"??", U"]\\S",
-                                  U"KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X", U"<>BT"};
-  const std::pair<int64_t, int64_t> lengths[] = {{0, 0}, {1, 5}, {2, 4}, {3, 3}, {4, 2}, {0, 60}, {1, 1001}};
-  const std::vector<std::string> pieces = {"A", "B", "C", "?", "<", ">", "^", "T", "S", "O", "Q",
-                                           "a", "1", "-", "]", "\\", ".", "\xC3\x89", "\xC3\xA9"};
+  const std::u32string lists[] = {
+      U"ABC",     U"AB?C", U"^A",   U"A-Za-z",
+      U"\u00C9A", U"??",   U"]\\S", U"KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X",
+      U"<>BT"};
+  const std::pair<int64_t, int64_t> lengths[] = {{0, 0}, {1, 5},  {2, 4},   {3, 3},
+                                                 {4, 2}, {0, 60}, {1, 1001}};
+  const std::vector<std::string> pieces = {"A", "B",  "C", "?",        "<",       ">", "^",
+                                           "T", "S",  "O", "Q",        "a",       "1", "-",
+                                           "]", "\\", ".", "\xC3\x89", "\xC3\xA9"};
   Rng rng(11);
   int accepted = 0, dropped = 0;
   for (const std::u32string& list : lists) {
@@ -88,7 +177,8 @@ TEST(PatternTest, ClassTestAgreesWithTheRegex) {
         const int64_t n = 1 + rng.rand(6);
         for (int64_t i = 0; i < n; ++i)
           token += pieces[static_cast<size_t>(rng.rand(static_cast<int64_t>(pieces.size())))];
-        if (round % 7 == 0) token = rng.flipFlop() ? "<" + token.substr(0, 2) + ">" : "^" + token.substr(0, 2);
+        if (round % 7 == 0)
+          token = rng.flipFlop() ? "<" + token.substr(0, 2) + ">" : "^" + token.substr(0, 2);
         for (const TokenMatcher* m : {&word, &text}) {
           SCOPED_TRACE(token);
           const Verdict expected = m->classifyByRegex(token, false);

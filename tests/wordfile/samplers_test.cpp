@@ -136,8 +136,9 @@ TEST(DistinctSampleTest, KeepsTheSameWordsInTheSameOrderWhateverTheirOrderOfComi
   for (const Word& w : words) inOrder.accept(w);
   const auto expected = inOrder.words();
   ASSERT_EQ(expected.size(), 6u);
-  expectOrderFree(words, expected, 4, [] { return std::make_unique<DistinctSample>(6); },
-                  [](const DistinctSample& d) { return d.words(); });
+  expectOrderFree(
+      words, expected, 4, [] { return std::make_unique<DistinctSample>(6); },
+      [](const DistinctSample& d) { return d.words(); });
 }
 
 TEST(TokenSampleTest, KeepsTheSameTokensWhateverTheirOrderOfComing) {
@@ -153,8 +154,9 @@ TEST(TokenSampleTest, KeepsTheSameTokensWhateverTheirOrderOfComing) {
   for (const Word& w : words) inOrder.accept(w);
   const auto expected = inOrder.items();
   ASSERT_EQ(expected.size(), 9u);
-  expectOrderFree(words, expected, 6, [] { return std::make_unique<TokenSample>(9, 77); },
-                  [](const TokenSample& t) { return t.items(); });
+  expectOrderFree(
+      words, expected, 6, [] { return std::make_unique<TokenSample>(9, 77); },
+      [](const TokenSample& t) { return t.items(); });
 }
 
 TEST(WordHashTest, PaddedHashEqualsTheByteHash) {

@@ -26,7 +26,8 @@ struct Recorder : TokenVisitor {
   std::vector<std::string> tokens;
 };
 
-std::vector<std::string> scanAll(const std::string& text, const ScanLimits& limits, bool* unmatched) {
+std::vector<std::string> scanAll(const std::string& text, const ScanLimits& limits,
+                                 bool* unmatched) {
   std::istringstream in(text);
   const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1, 5));
   Recorder r;
@@ -58,7 +59,7 @@ TEST(ScanTokensTest, ChunkSizeChangesNothing) {
   std::string text;
   Rng rng(3);
   const std::vector<std::string> words = {"cat", "dog's", "x-ray", "Tree", "ab12", "quite-long-one",
-                                          "zz", "\xFF", "<bt>", "n't'"};
+                                          "zz",  "\xFF",  "<bt>",  "n't'"};
   for (int i = 0; i < 3000; ++i) {
     text += words[static_cast<size_t>(rng.rand(static_cast<int64_t>(words.size())))];
     text += rng.rand(5) == 0 ? "\n" : " ";
@@ -113,13 +114,15 @@ TEST(ScanTokensTest, MarksCleanAsTheWholeTextDoes) {
     std::string text;
   };
   const Row rows[] = {
-      {.name = "vanishing marks", .text = "(cat) dog! \"tree\" ab:cd a;b |x| {y} `z` #1 $2 %3 &4 *5"},
+      {.name = "vanishing marks",
+       .text = "(cat) dog! \"tree\" ab:cd a;b |x| {y} `z` #1 $2 %3 &4 *5"},
       {.name = "only vanishing marks", .text = "!!! () \"\" ;"},
       {.name = "a mark removed first would make a key", .text = "don't!' DON'T!' don't' i!'ll"},
       {.name = "contractions", .text = "it's I'D i'm y've U'VE i've i'll 're n't' O'Neil"},
       {.name = "splitting marks", .text = "x-ray X-RAY u-turn a-b-c a_b -- __ - 'x' ''"},
       {.name = "both kinds", .text = "(it's) \"x-ray!\" don't! (a_b)"},
-      {.name = "marks and wide bytes", .text = "caf\xC3\xA9! \xE2\x80\x9Cit's\xE2\x80\x9D na\xC3\xAFve-x"},
+      {.name = "marks and wide bytes",
+       .text = "caf\xC3\xA9! \xE2\x80\x9Cit's\xE2\x80\x9D na\xC3\xAFve-x"},
   };
   const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ12345!", 1, 6));
   for (const Row& row : rows) {
@@ -142,10 +145,17 @@ TEST(ScanTokensTest, AccentedLettersAsTheWholeTextDoes) {
   };
   const Row rows[] = {
       {.name = "every character", .text = every},
-      {.name = "words", .text = "caf\xC3\xA9 CAF\xC3\x89 stra\xC3\x9F" "e \xC3\xBF" "es na\xC3\xAFve <\xC3\xA9>"},
-      {.name = "too long", .text = longWord + " " + longWord.substr(0, 128) + " x" + longWord.substr(0, 126)},
-      {.name = "broken sequences", .text = "a\xC3 \xC3z \xC3\xC3\xA9 \xC3\xA9\xC3 \xA9" "a \xC4\x80 \xC3\xA9"},
-      {.name = "beside other characters", .text = "\xC3\xA9\xE2\x80\x99s \xC3\xA9\xC2\xA0x \xC3\xA9\xCC\x81"},
+      {.name = "words",
+       .text = "caf\xC3\xA9 CAF\xC3\x89 stra\xC3\x9F"
+               "e \xC3\xBF"
+               "es na\xC3\xAFve <\xC3\xA9>"},
+      {.name = "too long",
+       .text = longWord + " " + longWord.substr(0, 128) + " x" + longWord.substr(0, 126)},
+      {.name = "broken sequences",
+       .text = "a\xC3 \xC3z \xC3\xC3\xA9 \xC3\xA9\xC3 \xA9"
+               "a \xC4\x80 \xC3\xA9"},
+      {.name = "beside other characters",
+       .text = "\xC3\xA9\xE2\x80\x99s \xC3\xA9\xC2\xA0x \xC3\xA9\xCC\x81"},
   };
   std::u32string list = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C9\u00C4\u00DF\u0178\u00CF<>";
   const TokenMatcher m(wordPattern(list, 1, 64));
@@ -168,15 +178,16 @@ TEST(ScanTokensTest, RepeatsAreSkippedOnlyWhenTheyChangeNothing) {
   };
   std::string text;
   for (int r = 0; r < 3; ++r)
-    text += "abcdefghij abcdefghik abcdefgh ABCDEFGH abcdefghijklmnop abcdefghijklmnoq "
-            "abcdefghijklmnopq it's (cat) cat ";
+    text +=
+        "abcdefghij abcdefghik abcdefgh ABCDEFGH abcdefghijklmnop abcdefghijklmnoq "
+        "abcdefghijklmnopq it's (cat) cat ";
   const TokenMatcher m(textPattern(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1, 20));
   std::istringstream in(text);
   SetRecorder r;
   scanTokens(in, m, 1, r);
-  EXPECT_EQ(r.words, (std::set<std::string>{"ABCDEFGHIJ", "ABCDEFGHIK", "ABCDEFGH",
-                                            "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOQ",
-                                            "ABCDEFGHIJKLMNOPQ", "IT", "IS", "CAT"}));
+  EXPECT_EQ(r.words,
+            (std::set<std::string>{"ABCDEFGHIJ", "ABCDEFGHIK", "ABCDEFGH", "ABCDEFGHIJKLMNOP",
+                                   "ABCDEFGHIJKLMNOQ", "ABCDEFGHIJKLMNOPQ", "IT", "IS", "CAT"}));
   EXPECT_FALSE(r.unmatched);
 }
 
