@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "audio/encoderSink.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "util/fd.h"
 
 namespace kc {
@@ -34,7 +36,7 @@ constexpr int64_t kMp3SeamMargin = kMp3FrameSamples;
 constexpr int64_t kMp3SplitSeconds = 60;
 
 [[noreturn]] void failWrite(const std::string& fileName, int error) {
-  throw AudioError{audioWriteFailure(fileName, std::string(std::strerror(error)) + ".")};
+  throw Refusal{kExitWrite, audioWriteFailure(fileName, std::string(std::strerror(error)) + ".")};
 }
 
 // A file for the second half beside the target, with no name, so that
@@ -90,7 +92,7 @@ struct TailWork {
   int64_t seam, total;
   std::atomic<bool> stop{false}, done{false};
   std::atomic<int64_t> rendered{0};
-  std::optional<AudioError> failure;
+  std::optional<Refusal> failure;
 
   void operator()() {
     std::vector<float> block(kBlockSamples);
@@ -100,7 +102,7 @@ struct TailWork {
         renderInto(keyer, end, sink, block);
         rendered = keyer.position() - seam;
       }
-    } catch (const AudioError& error) {
+    } catch (const Refusal& error) {
       failure = error;
     }
     done = true;

@@ -22,7 +22,7 @@ std::optional<int64_t> mp3Seam(const Keyer& keyer, int sampleRate);
 // in two halves at once, split at seam; the second half goes to a scratch
 // file beside fileName first. Returns false when the halves cannot be
 // joined (the caller then encodes it whole, over what was written); throws
-// AudioError for a failed write.
+// Refusal (exit 9) for a failed write.
 bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& format,
                     std::string_view text, const AudioSettings& settings, int64_t seam,
                     const AudioProgress& progress);

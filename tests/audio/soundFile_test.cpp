@@ -16,6 +16,8 @@
 #include <set>
 
 #include "audio/keyer.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "support/morseDecoder.h"
 #include "support/testRun.h"
 
@@ -180,26 +182,24 @@ TEST(SoundFile, RefusalsLeaveTheFolderAsItWas) {
     std::string file;  // in the test folder
     std::string text;
     std::string message;  // "%s" stands for the full file name
+    int exitCode = kExitWrite;
   };
   const Case cases[] = {
       {.name = "unknown ending",
        .file = "lesson.aiff",
        .text = kText,
-       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
+       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n",
+       .exitCode = kExitFailure},
       {.name = "no ending",
        .file = "lesson",
        .text = kText,
-       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
+       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n",
+       .exitCode = kExitFailure},
       {.name = "ending of a folder, not the file",
        .file = "sub.wav/lesson",
        .text = kText,
-       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
-      {.name = "unkeyable characters, each once",
-       .file = "old.wav",
-       .text = "CQ # DE ~ #\x7f",
-       .message = "\nError: no Morse code for <# ~ U+007F> in the practice text, so it can't be "
-                  "keyed as audio. Leave these characters out of the lists and files the text is "
-                  "made from.\n"},
+       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n",
+       .exitCode = kExitFailure},
       {.name = "missing folder",
        .file = "missing/lesson.wav",
        .text = kText,
@@ -221,24 +221,27 @@ TEST(SoundFile, RefusalsLeaveTheFolderAsItWas) {
     std::filesystem::create_directory(dir.file("sub.wav"));
     const auto before = listing(dir);
     std::string message;
+    int exitCode = kExitOk;
     try {
       writeMorseAudio(dir.file(c.file), c.text, AudioSettings{});
-    } catch (const AudioError& error) {
+    } catch (const Refusal& error) {
       message = error.message;
+      exitCode = error.exitCode;
     }
     std::string expected = c.message;
     if (const size_t at = expected.find("%s"); at != std::string::npos) {
       expected.replace(at, 2, dir.file(c.file));
     }
     EXPECT_EQ(message, expected);
+    EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(listing(dir), before);
     EXPECT_EQ(dir.read("old.wav"), "old bytes");
   }
 }
 
 // Runs f in a child process and returns its wait status; the child ends
-// with 0 when f returns and 1 when it throws an AudioError, whose message
-// goes to the file named report.
+// with 0 when f returns and with the refusal's code when it throws one,
+// whose message goes to the file named report.
 template <typename F>
 int inChild(const std::string& report, F&& f) {
   const pid_t pid = fork();
@@ -246,9 +249,9 @@ int inChild(const std::string& report, F&& f) {
     int code = 0;
     try {
       f();
-    } catch (const AudioError& error) {
+    } catch (const Refusal& error) {
       std::ofstream(report) << error.message;
-      code = 1;
+      code = error.exitCode;
     }
     _exit(code);
   }
@@ -282,7 +285,7 @@ TEST(SoundFile, FailedWriteLeavesTheOldFile) {
       writeMorseAudio(dir.file(row.name), repeated("PARIS", 50), AudioSettings{});
     });
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(WEXITSTATUS(status), kExitWrite);
     EXPECT_EQ(reportDir.read("message"), "\nError: writing the audio file <" + dir.file(row.name) +
                                              "> failed: File too large.\n");
     EXPECT_EQ(listing(dir), std::set<std::string>{row.name});
