@@ -105,7 +105,8 @@ PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text
                                      settings.frequency, format->sampleRate),
                                format->sampleRate)
                      : std::nullopt;
-  if (!seam || !writeMp3Halves(fileName, temp.get(), *format, text, settings, *seam, progress)) {
+  if (!seam || writeMp3Halves(fileName, temp.get(), *format, text, settings, *seam, progress) ==
+                   Mp3Halves::kNotJoined) {
     if (seam && (ftruncate(temp.get(), 0) != 0 || lseek(temp.get(), 0, SEEK_SET) != 0)) {
       failWrite(fileName, errno);
     }
