@@ -21,7 +21,7 @@
 #include "output/output.h"
 #include "output/tutor.h"
 #include "prosigns/prosign.h"
-#include "score/scoreModes.h"
+#include "app/scoreCommands.h"
 #include "util/utf8.h"
 
 namespace kc {

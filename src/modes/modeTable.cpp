@@ -8,7 +8,7 @@
 #include "modes/sendGroups.h"
 #include "modes/text.h"
 #include "modes/words.h"
-#include "score/scoreModes.h"
+#include "app/scoreCommands.h"
 
 namespace kc {
 

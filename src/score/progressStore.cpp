@@ -9,7 +9,8 @@
 #include <system_error>
 #include <tuple>
 
-#include "score/scoreError.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "score/symbols.h"
 
 namespace kc {
@@ -67,38 +68,44 @@ constexpr std::string_view kSpark[] = {"▁", "▂", "▃", "▄", "▅", "▆",
   const std::string file = "the progress file " + path;
   switch (rc & 0xFF) {
     case SQLITE_NOTADB:
-      throw ScoreError("\nError: " + file +
-                       " is not a progress database; it was left as it is. Name another file "
-                       "with -progressFile.\n");
+      throw Refusal{kExitProgressFile,
+                    "\nError: " + file +
+                        " is not a progress database; it was left as it is. Name another file "
+                        "with -progressFile.\n"};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       // A reader (-progress, -favorWeak) had nothing to record.
       if (db != nullptr && sqlite3_db_readonly(db, "main") == 1) {
-        throw ScoreError("\nError: " + file +
-                         " is locked by another run. Try again in a moment.\n");
+        throw Refusal{kExitProgressFile,
+                      "\nError: " + file + " is locked by another run. Try again in a moment.\n"};
       }
-      throw ScoreError("\nError: " + file +
-                       " is locked by another run; nothing was recorded. Try again in a "
-                       "moment.\n");
+      throw Refusal{kExitProgressFile,
+                    "\nError: " + file +
+                        " is locked by another run; nothing was recorded. Try again in a "
+                        "moment.\n"};
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-      throw ScoreError("\nError: " + file +
-                       " is read-only; nothing was recorded. Use -noLog, or name another file "
-                       "with -progressFile.\n");
+      throw Refusal{kExitProgressFile,
+                    "\nError: " + file +
+                        " is read-only; nothing was recorded. Use -noLog, or name another file "
+                        "with -progressFile.\n"};
     case SQLITE_FULL:
-      throw ScoreError("\nError: the disk is full; nothing was recorded in " + path +
-                       ", and the earlier sessions are kept.\n");
+      throw Refusal{kExitProgressFile, "\nError: the disk is full; nothing was recorded in " +
+                                           path + ", and the earlier sessions are kept.\n"};
     case SQLITE_CORRUPT:
-      throw ScoreError("\nError: " + file +
-                       " is damaged; it was left as it is. Name another file with "
-                       "-progressFile.\n");
+      throw Refusal{kExitProgressFile,
+                    "\nError: " + file +
+                        " is damaged; it was left as it is. Name another file with "
+                        "-progressFile.\n"};
     case SQLITE_CANTOPEN:
-      throw ScoreError("\nError: " + file + " cannot be opened or written beside (" +
-                       (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ").\n");
+      throw Refusal{kExitProgressFile,
+                    "\nError: " + file + " cannot be opened or written beside (" +
+                        (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ").\n"};
     default:
-      throw ScoreError("\nError: " + file + " cannot be used: " +
-                       (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ".\n");
+      throw Refusal{kExitProgressFile,
+                    "\nError: " + file + " cannot be used: " +
+                        (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ".\n"};
   }
 }
 
@@ -203,8 +210,8 @@ sqlite3* openDatabase(const std::string& path, int flags, const StoreOptions& op
   if (rc != SQLITE_OK) {
     const std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
-    throw ScoreError("\nError: the progress file " + path + " cannot be opened (" + reason +
-                     ").\n");
+    throw Refusal{kExitProgressFile,
+                  "\nError: the progress file " + path + " cannot be opened (" + reason + ").\n"};
   }
   sqlite3_busy_timeout(db, options.busyTimeoutMs);
   return db;
@@ -219,9 +226,10 @@ std::string defaultProgressPath(const char* xdgDataHome, const char* home) {
   } else if (home != nullptr && home[0] != '\0') {
     base = std::string(home) + "/.local/share";
   } else {
-    throw ScoreError(
+    throw Refusal{
+        kExitProgressFile,
         "\nError: no place for the progress file: neither XDG_DATA_HOME nor HOME is set. Name "
-        "one with -progressFile, or use -noLog.\n");
+        "one with -progressFile, or use -noLog.\n"};
   }
   return base + "/keyclacker/progress.db";
 }
@@ -242,13 +250,13 @@ ProgressStore ProgressStore::openForWriting(const std::string& path, bool create
     std::error_code ec;
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     if (ec) {
-      throw ScoreError("\nError: cannot make the folder " + folder.string() +
-                       " for the progress file: " + ec.message() + ".\n");
+      throw Refusal{kExitProgressFile, "\nError: cannot make the folder " + folder.string() +
+                                           " for the progress file: " + ec.message() + ".\n"};
     }
   }
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    throw ScoreError("\nError: the progress file " + path + " is a folder.\n");
+    throw Refusal{kExitProgressFile, "\nError: the progress file " + path + " is a folder.\n"};
   }
   ProgressStore store(openDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, options),
                       path);
@@ -262,7 +270,7 @@ std::optional<ProgressStore> ProgressStore::openForReading(const std::string& pa
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return std::nullopt;
   if (std::filesystem::is_directory(path, ec)) {
-    throw ScoreError("\nError: the progress file " + path + " is a folder.\n");
+    throw Refusal{kExitProgressFile, "\nError: the progress file " + path + " is a folder.\n"};
   }
   ProgressStore store(openDatabase(path, SQLITE_OPEN_READONLY, options), path);
   store.prepareSchema(false);  // refuses a newer schema or another program's database
@@ -284,16 +292,18 @@ void ProgressStore::prepareSchema(bool writing) {
   };
   auto [version, tables] = state();
   if (version > kProgressSchema) {
-    throw ScoreError("\nError: the progress file " + path_ +
-                     " was written by a newer keyclacker (schema " + std::to_string(version) +
-                     "; this one knows " + std::to_string(kProgressSchema) +
-                     "); it was left as it is.\n");
+    throw Refusal{kExitProgressFile, "\nError: the progress file " + path_ +
+                                         " was written by a newer keyclacker (schema " +
+                                         std::to_string(version) + "; this one knows " +
+                                         std::to_string(kProgressSchema) +
+                                         "); it was left as it is.\n"};
   }
   if (version == kProgressSchema) return;
   if (tables > 0) {
-    throw ScoreError("\nError: the progress file " + path_ +
-                     " is a database of another program; it was left as it is. Name another "
-                     "file with -progressFile.\n");
+    throw Refusal{kExitProgressFile,
+                  "\nError: the progress file " + path_ +
+                      " is a database of another program; it was left as it is. Name another "
+                      "file with -progressFile.\n"};
   }
   if (!writing) return;
   Transaction t(db_, path_);

@@ -23,7 +23,7 @@ inline constexpr int kProgressSchema = 1;
 
 // Where the progress file lives: $XDG_DATA_HOME/keyclacker/progress.db, or
 // ~/.local/share/keyclacker/progress.db when XDG_DATA_HOME is unset, empty
-// or relative. Either argument may be null. Throws ScoreError when neither
+// or relative. Either argument may be null. Refuses (exit 4) when neither
 // gives a folder.
 std::string defaultProgressPath(const char* xdgDataHome, const char* home);
 
@@ -72,12 +72,12 @@ struct StoreOptions {
 class ProgressStore {
  public:
   // Opens the file to record in; creates it (and, for the default place,
-  // its folder when createFolder is set) when missing. Throws ScoreError
+  // its folder when createFolder is set) when missing. Refuses (exit 4)
   // when it is not a progress file, is read-only, locked, or of a newer schema.
   static ProgressStore openForWriting(const std::string& path, bool createFolder,
                                       const StoreOptions& options = {});
   // Opens an existing file read-only; none when the file does not exist.
-  // Throws ScoreError as above (except read-only, which is fine here).
+  // Refuses as above (except read-only, which is fine here).
   static std::optional<ProgressStore> openForReading(const std::string& path,
                                                      const StoreOptions& options = {});
 
@@ -88,7 +88,7 @@ class ProgressStore {
 
   // Stores the session in one transaction and returns its id. insideWrite,
   // when given, runs after the rows are written and before the commit (fault
-  // tests stop the process there). Throws ScoreError when the write fails;
+  // tests stop the process there). Refuses (exit 4) when the write fails;
   // nothing of the session is then kept.
   int64_t recordSession(const SessionRecord& session, void (*insideWrite)() = nullptr);
 

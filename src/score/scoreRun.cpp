@@ -1,6 +1,6 @@
 #include "score/scoreRun.h"
 
-#include "score/scoreError.h"
+#include "core/refusal.h"
 #include "score/scoreInput.h"
 #include "score/symbols.h"
 
@@ -41,7 +41,7 @@ ScoredCopy scoreFiles(const ScoreJob& job) {
       if (auto store = ProgressStore::openForReading(job.progressPath)) {
         scored.practice = store->findPractice(scored.keyHash);
       }
-    } catch (const ScoreError&) {
+    } catch (const Refusal&) {
       // The same fault stops recordScore with its message, after the report.
     }
   }

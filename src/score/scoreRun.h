@@ -1,7 +1,8 @@
 // The score, progress and favorWeak features as whole operations over
 // files, for the driver to call: what to read, what to print, what to keep.
-// Failures are ScoreErrors carrying the message; nothing here prints or
-// ends the run.
+// A failure is a Refusal: exit 3 for a key or copy that cannot be
+// scored, exit 4 for a progress file that cannot be used; nothing here
+// prints or ends the run.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +40,12 @@ struct ScoredCopy {
 };
 
 // Reads and scores the copy against the key, and looks the key up among the
-// recorded practice runs. Throws ScoreError when the key or copy cannot be
+// recorded practice runs. Refuses (exit 3) when the key or copy cannot be
 // scored; a progress file that cannot be read is left to recordScore.
 ScoredCopy scoreFiles(const ScoreJob& job);
 
 // Stores the scored copy as a session and returns the line that says so.
-// Throws ScoreError when the progress file cannot take it.
+// Refuses (exit 4) when the progress file cannot take it.
 std::string recordScore(const ScoreJob& job, const ScoredCopy& scored);
 
 // The history view of the progress file (lesson empty for all lessons).

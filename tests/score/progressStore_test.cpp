@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "score/progressStore.h"
-#include "score/scoreError.h"
 #include "score/symbols.h"
 #include "support/testRun.h"
 
@@ -19,13 +20,15 @@ namespace {
 
 using testing::TempDir;
 
-// The message of the ScoreError f throws, or "" when it succeeds.
+// The message of the refusal f throws, or "" when it succeeds. Every
+// fault of the progress file ends the run with the same exit code.
 template <typename F>
 std::string failureOf(F&& f) {
   try {
     f();
-  } catch (const ScoreError& e) {
-    return e.what();
+  } catch (const Refusal& e) {
+    EXPECT_EQ(e.exitCode, kExitProgressFile) << e.message;
+    return e.message;
   }
   return "";
 }
@@ -282,8 +285,8 @@ TEST(ProgressStore, TwoRunsAtOnceBothRecord) {
       int code = 0;
       try {
         writer();
-      } catch (const ScoreError& e) {
-        std::fputs(e.what(), stderr);
+      } catch (const Refusal& e) {
+        std::fputs(e.message.c_str(), stderr);
         code = 3;
       }
       ::_exit(code);

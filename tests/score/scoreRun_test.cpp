@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "lessons/lessonChars.h"
-#include "score/scoreError.h"
 #include "score/scoreRun.h"
 #include "support/testRun.h"
 
@@ -78,8 +79,8 @@ TEST(ScoreRun, BrokenProgressFileStillScoresThenRefusesToRecord) {
   const ScoreJob job = jobFor(dir, dir.file("progress.db"));
   const ScoredCopy scored = scoreFiles(job);
   EXPECT_EQ(scored.score.right, 2);
-  EXPECT_THROW(recordScore(job, scored), ScoreError);
-  EXPECT_THROW(progressReport(job.progressPath, ""), ScoreError);
+  EXPECT_THROW(recordScore(job, scored), Refusal);
+  EXPECT_THROW(progressReport(job.progressPath, ""), Refusal);
   EXPECT_EQ(dir.read("progress.db"), "just text");
 }
 
