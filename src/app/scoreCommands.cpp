@@ -72,7 +72,9 @@ int runProgress(Run& run) {
   const Settings& s = run.settings;
   run.console.out.clear();
   errno = 0;
-  run.console.out << progressReport(progressPlace(run).path, lessonGiven(s) ? s.lesson : "");
+  std::optional<LessonSelection> lesson;
+  if (lessonGiven(s)) lesson = LessonSelection{s.lesson, s.lessonMin, s.lessonMax};
+  run.console.out << progressReport(progressPlace(run).path, lesson);
   return flushStandardOutput(run.console);
 }
 

@@ -12,6 +12,7 @@
 
 #include "score/progressStore.h"
 #include "score/score.h"
+#include "score/weighting.h"
 
 namespace kc {
 
@@ -48,8 +49,12 @@ ScoredCopy scoreFiles(const ScoreJob& job);
 // Refuses (exit 4) when the progress file cannot take it.
 std::string recordScore(const ScoreJob& job, const ScoredCopy& scored);
 
-// The history view of the progress file (lesson empty for all lessons).
-std::string progressReport(const std::string& path, const std::string& lesson);
+// The sessions a lesson value names: those of a lesson inside a range
+// ("3:6": lessons 3 to 6), else of the lesson itself; every one when none.
+LessonFilter lessonFilter(const std::optional<LessonSelection>& lesson);
+
+// The history view of the progress file, narrowed to the lesson when given.
+std::string progressReport(const std::string& path, const std::optional<LessonSelection>& lesson);
 
 // favorWeak repeat counts for the lesson's characters from the progress
 // file; empty when there is no history for them.
