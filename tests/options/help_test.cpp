@@ -346,12 +346,12 @@ TEST(DoHelp, FilesTextOptionFileExampleWorks) {
   setDefaults(fromFile.run.settings);
   fromFile.run.settings.optFile = "groups.txt";
   std::istringstream file(fileText);
-  doOptFile(fromFile.run, file);
+  readOptionFile(fromFile.run.settings, fromFile.run.console, file, "groups.txt");
   fromFile.run.settings.optFile.clear();
 
   TestRun fromArgs;
   setDefaults(fromArgs.run.settings);
-  EXPECT_TRUE(parseArgs(fromArgs.run, commandLine).remaining.empty());
+  EXPECT_TRUE(parseArgs(fromArgs.run.settings, commandLine).remaining.empty());
 
   for (const OptionRow* row : optionsByName()) {
     SCOPED_TRACE(row->name);
