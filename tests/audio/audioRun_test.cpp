@@ -4,19 +4,24 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "audio/keyer.h"
 #include "audio/soundFile.h"
 #include "audio/timing.h"
+#include "core/exitCodes.h"
 #include "support/testRun.h"
 
 namespace kc {
 namespace {
 
+using testing::banner;
+using testing::kLessonNotice;
 using testing::lastLine;
 using testing::Outcome;
+using testing::runBinaryRedirected;
 using testing::runInProcess;
 using testing::TempDir;
 
@@ -121,6 +126,23 @@ TEST(AudioRun, MinutesCutAtTheFirstItemThatReachesThem) {
       EXPECT_EQ(framesOf(dir.file("a.wav")),
                 Keyer(text, timing, 600, soundFormatFor("a.wav")->sampleRate).totalSamples());
     }
+  }
+}
+
+// An Ogg file that fails part way ends the run with exit 9 and the
+// system's reason, in the sanitizer build too: the leak libsndfile leaves
+// on that path used to turn it into LeakSanitizer's failure.
+TEST(AudioRun, FailedOggWriteEndsWithExitNine) {
+  for (const char* name : {"x.ogg", "x.opus"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    std::filesystem::create_symlink("/dev/full", dir.file(name));
+    const Outcome o = runBinaryRedirected(
+        {"-codeGroups", "-num=50", "-seed=1", std::string("-audio=") + name}, dir.path());
+    EXPECT_EQ(o.code, kExitWrite);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, banner() + kLessonNotice + "seed 1\n\nError: writing the audio file <" + name +
+                         "> failed: No space left on device.\n");
   }
 }
 
