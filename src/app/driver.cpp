@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "app/modeTable.h"
+#include "app/scoreCommands.h"
 #include "app/setupChecks.h"
 #include "audio/soundFile.h"
 #include "audio/timing.h"
@@ -21,7 +22,6 @@
 #include "output/output.h"
 #include "output/tutor.h"
 #include "prosigns/prosign.h"
-#include "score/scoreModes.h"
 #include "util/quote.h"
 #include "util/utf8.h"
 
