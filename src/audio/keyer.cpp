@@ -14,7 +14,7 @@ Keyer::Keyer(std::string_view text, const Timing& timing, double frequency, int 
       cyclesPerSample_(frequency / sampleRate) {
   edge_ = std::min(kEdgeSeconds, timing.dot / 2) * sampleRate;
   half_ = static_cast<int64_t>(std::ceil(edge_ / 2));
-  lead_ = half_;
+  lead_ = std::llround(kLeadInSeconds * sampleRate) + half_;
   tail_ = std::llround(kTailSeconds * sampleRate);
   // A separate walk finds the length first, so that progress can be shown
   // and the schedule is never held in memory.

@@ -21,6 +21,9 @@ namespace kc {
 inline constexpr double kTonePeak = 0.5;
 // Rise and fall time of each tone, unless the dot is too short for it.
 inline constexpr double kEdgeSeconds = 0.005;
+// Silence before the first tone: players and sound cards that wake late
+// would otherwise cut off the first dot.
+inline constexpr double kLeadInSeconds = 0.2;
 // Silence after the closing word gap: players and decoders that stop as
 // the sound stops would otherwise cut off the last character.
 inline constexpr double kTailSeconds = 0.5;
@@ -53,7 +56,8 @@ class Keyer {
   // centred on the exact moment of key on or key off, so lengths measured
   // at half the peak are the exact element lengths.
   double edgeSamples() const { return edge_; }
-  // Silence before the first edge begins (half an edge, whole samples).
+  // Silence before the first edge begins: kLeadInSeconds and half an edge,
+  // in whole samples.
   int64_t leadSamples() const { return lead_; }
   // Silence after the text as keyed (kTailSeconds).
   int64_t tailSamples() const { return tail_; }
