@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "score/progressStore.h"
-#include "score/score.h"
+#include "score/scoreReport.h"
 #include "score/weighting.h"
 
 namespace kc {

@@ -16,28 +16,28 @@ std::string compact(const std::vector<Column>& columns) {
     const std::string k = c.key == 0 ? "" : c.key == kGap ? " " : symbolText(c.key);
     const std::string p = c.copy == 0 ? "" : c.copy == kGap ? " " : symbolText(c.copy);
     switch (c.mark) {
-      case Mark::right:
+      case Mark::kRight:
         out += k;
         break;
-      case Mark::gap:
+      case Mark::kGap:
         out += " ";
         break;
-      case Mark::wrong:
+      case Mark::kWrong:
         out += "[" + k + ":" + p + "]";
         break;
-      case Mark::missing:
+      case Mark::kMissing:
         out += "[" + k + "-]";
         break;
-      case Mark::extra:
+      case Mark::kExtra:
         out += "[+" + p + "]";
         break;
-      case Mark::swapped:
+      case Mark::kSwapped:
         out += "[" + k + "~" + p + "]";
         break;
-      case Mark::gapMissing:
+      case Mark::kGapMissing:
         out += "[ -]";
         break;
-      case Mark::gapExtra:
+      case Mark::kGapExtra:
         out += "[+ ]";
         break;
     }
@@ -101,11 +101,11 @@ TEST(AlignCopy, LongCopyStaysInStep) {
   const std::vector<Column> columns = alignCopy(toSymbols(key, "key"), toSymbols(copy, "copy"));
   int missing = 0, gapMissing = 0, other = 0;
   for (const Column& c : columns) {
-    if (c.mark == Mark::missing)
+    if (c.mark == Mark::kMissing)
       ++missing;
-    else if (c.mark == Mark::gapMissing)
+    else if (c.mark == Mark::kGapMissing)
       ++gapMissing;
-    else if (c.mark != Mark::right && c.mark != Mark::gap)
+    else if (c.mark != Mark::kRight && c.mark != Mark::kGap)
       ++other;
   }
   EXPECT_EQ(missing, 5);
@@ -121,8 +121,8 @@ TEST(AlignCopy, StretchTooLargeForOneBand) {
   const std::vector<Column> columns = alignCopy(key, copy);
   size_t wrong = 0, missing = 0;
   for (const Column& c : columns) {
-    wrong += c.mark == Mark::wrong;
-    missing += c.mark == Mark::missing;
+    wrong += c.mark == Mark::kWrong;
+    missing += c.mark == Mark::kMissing;
   }
   EXPECT_EQ(wrong, 20000u);
   EXPECT_EQ(missing, 20000u);
