@@ -53,7 +53,7 @@ Score scoreCopy(std::u32string_view key, std::u32string_view copy) {
         ++slips[{Slip::kCopiedAs, c.key, c.copy}];
         break;
       case Mark::kMissing:
-        ++tallies[c.key].missed;
+        ++tallies[c.key].missed, ++score.missing;
         ++slips[{Slip::kMissed, c.key, 0}];
         break;
       case Mark::kExtra:
@@ -92,6 +92,10 @@ Score scoreCopy(std::u32string_view key, std::u32string_view copy) {
                    [](const Confusion& a, const Confusion& b) { return a.count > b.count; });
   return score;
 }
+
+int64_t creditedRight(int64_t right, int64_t extra) { return std::max<int64_t>(0, right - extra); }
+
+int64_t creditedRight(const Score& score) { return creditedRight(score.right, score.extra); }
 
 bool readyForNext(int64_t right, int64_t sent) { return right * 10 >= sent * 9; }
 

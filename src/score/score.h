@@ -36,6 +36,7 @@ struct Score {
   std::vector<Column> columns;
   int sent = 0;                       // characters of the key
   int right = 0;                      // of them copied right
+  int missing = 0;                    // of them not copied at all
   int extra = 0;                      // characters copied that were never sent
   std::vector<CharTally> chars;       // every character sent, worst first
   std::vector<Confusion> confusions;  // most frequent first
@@ -44,8 +45,17 @@ struct Score {
 // Aligns the two symbol sequences and counts. An empty copy scores 0 right.
 Score scoreCopy(std::u32string_view key, std::u32string_view copy);
 
-// The Koch rule: at least 90 % right moves the learner on. Counted in whole
-// characters, so 899 of 1000 is not enough and 900 is. Requires sent > 0.
+// The characters the accuracy counts as right: those copied right less the
+// extra ones, never below 0. Accuracy = 1 - (wrong + missing + extra) /
+// sent, where wrong (copied as another, or swapped) and missing make up what
+// was sent but not copied right; a copy padded with characters never sent
+// does not pass.
+int64_t creditedRight(int64_t right, int64_t extra);
+int64_t creditedRight(const Score& score);
+
+// The Koch rule: an accuracy of at least 90 % moves the learner on. Counted
+// in whole characters, so 899 of 1000 is not enough and 900 is. Requires
+// sent > 0.
 bool readyForNext(int64_t right, int64_t sent);
 
 // Percentage with one decimal, rounded down so that 89.96 % shows as 89.9.

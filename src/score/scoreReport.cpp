@@ -182,6 +182,109 @@ std::string rightAligned(const std::string& s, size_t width) {
   return std::string(width > s.size() ? width - s.size() : 0, ' ') + s;
 }
 
+// " -wpm=20 -farnsworth=15"; the spacing only when it differs.
+std::string speedOptions(std::optional<int64_t> wpm, std::optional<int64_t> farnsworth) {
+  if (!wpm) return "";
+  std::string out = " -wpm=" + std::to_string(*wpm);
+  if (farnsworth && *farnsworth != *wpm) out += " -farnsworth=" + std::to_string(*farnsworth);
+  return out;
+}
+
+void writeTotals(const Score& score, std::string& out) {
+  out += "Right: " + std::to_string(score.right) + " of " + std::to_string(score.sent) +
+         " characters sent (" + percentText(score.right, score.sent) + ")";
+  if (score.extra > 0) {
+    out += "; " + std::to_string(score.extra) + " extra character" + (score.extra == 1 ? "" : "s") +
+           " copied";
+  }
+  const int wrong = score.sent - score.right - score.missing;
+  out += ".\nAccuracy: 1 - (wrong + missing + extra) / sent = 1 - (" + std::to_string(wrong) +
+         " + " + std::to_string(score.missing) + " + " + std::to_string(score.extra) + ") / " +
+         std::to_string(score.sent) + " = " + percentText(creditedRight(score), score.sent) +
+         ".\n\n";
+}
+
+void writeCharacters(const Score& score, std::string& out) {
+  out += "Character  Sent  Right  Accuracy  Taken for\n";
+  for (const CharTally& t : score.chars) {
+    std::string line = symbolCell(t.symbol, 9) + rightAligned(std::to_string(t.sent), 6) +
+                       rightAligned(std::to_string(t.right), 7) +
+                       rightAligned(percentText(t.right, t.sent), 10);
+    std::string taken;
+    auto add = [&](const std::string& what, int n) {
+      if (n == 0) return;
+      taken += (taken.empty() ? "" : ", ") + what + " " + std::to_string(n);
+    };
+    for (const auto& [as, n] : t.takenFor) add(symbolText(as), n);
+    add("missed", t.missed);
+    add("swapped", t.swapped);
+    if (!taken.empty()) line += "  " + taken;
+    out += line + "\n";
+  }
+  out += "\n";
+}
+
+// After the last lesson there is no character left to add: the speed is
+// what grows, the spacing first (toward the character speed), by 2 wpm.
+void writeSpeedAdvice(const LessonContext& lesson, std::string& out) {
+  out += ". Lesson " + lesson.lesson + " holds every character of the lesson order: ";
+  LessonContext faster = lesson;
+  if (!lesson.wpm) {
+    out += "raise the speed by 2 wpm (-wpm, or -farnsworth for the spacing).\n";
+  } else if (lesson.farnsworth && *lesson.farnsworth < *lesson.wpm) {
+    faster.farnsworth = std::min(*lesson.farnsworth + 2, *lesson.wpm);
+    out += "close the spacing up by 2 wpm, toward the character speed.\n";
+  } else {
+    faster.wpm = *lesson.wpm + 2;
+    faster.farnsworth = faster.wpm;
+    out += "raise the speed by 2 wpm.\n";
+  }
+  out += "  " + drillCommand(faster, {}) + "\n";
+}
+
+void writeVerdict(const Score& score, const LessonContext& lesson, std::string& out) {
+  const int64_t right = creditedRight(score);
+  const std::string percent = percentText(right, score.sent);
+  if (readyForNext(right, score.sent)) {
+    out += "Verdict: " + percent + ", ready for the next lesson";
+    if (!lesson.nextLesson.empty()) {
+      out += ": lesson " + lesson.nextLesson + " adds " + symbolText(lesson.newChar) + ".\n";
+      LessonContext next = lesson;
+      next.lesson = lesson.nextLesson;
+      out += "  " + drillCommand(next, std::u32string(1, lesson.newChar)) + "\n";
+    } else if (!lesson.lesson.empty()) {
+      writeSpeedAdvice(lesson, out);
+    } else {
+      out += ".\n";
+    }
+    return;
+  }
+  const std::u32string weak = weakChars(score);
+  const std::string stay =
+      lesson.lesson.empty() ? std::string("this lesson") : "lesson " + lesson.lesson;
+  if (weak.empty()) {
+    out += "Verdict: " + percent + ", under 90 %: stay with " + stay +
+           "; every character sent was copied well, but the copy holds characters never sent: "
+           "write down only what you hear.\n";
+    return;
+  }
+  std::string names;
+  for (size_t i = 0; i < weak.size(); ++i) {
+    if (i > 0) names += i + 1 == weak.size() ? " and " : ", ";
+    names += symbolText(weak[i]);
+  }
+  out += "Verdict: " + percent + ", under 90 %: ";
+  if (lesson.lesson.empty()) {
+    // Without the lesson a drill would cover every character of the order.
+    out += "stay with " + stay + " and practise " + names +
+           ".\n  Give the lesson with -lesson=N when you score, for the command that drills "
+           "them.\n";
+    return;
+  }
+  out +=
+      "stay with " + stay + " and practise " + names + ":\n  " + drillCommand(lesson, weak) + "\n";
+}
+
 }  // namespace
 
 LessonContext lessonContext(std::string_view lesson, int64_t lessonMin, int64_t lessonMax,
@@ -200,8 +303,9 @@ LessonContext lessonContext(std::string_view lesson, int64_t lessonMin, int64_t 
 }
 
 std::string drillCommand(const LessonContext& lesson, std::u32string_view chars) {
-  std::string command = "keyclacker -codeGroups";
+  std::string command = "keyclacker " + (lesson.options.empty() ? "-codeGroups" : lesson.options);
   if (!lesson.lesson.empty()) command += " -lesson=" + lesson.lesson;
+  command += speedOptions(lesson.wpm, lesson.farnsworth);
   if (chars.empty()) return command;
   std::string value;
   for (char32_t c : chars) value += symbolText(c, true);
@@ -218,33 +322,8 @@ std::string formatReport(const Score& score, const LessonContext& lesson,
   out += style.colour ? "Key and copy, item by item:\n\n"
                       : "Key and copy, item by item (x wrong, - missing, + extra, ~ swapped):\n\n";
   writeRows(score.columns, style, out);
-
-  out += "Right: " + std::to_string(score.right) + " of " + std::to_string(score.sent) +
-         " characters sent (" + percentText(score.right, score.sent) + ")";
-  if (score.extra > 0) {
-    out += "; " + std::to_string(score.extra) + " extra character" + (score.extra == 1 ? "" : "s") +
-           " copied";
-  }
-  out += ".\n\n";
-
-  out += "Character  Sent  Right  Accuracy  Taken for\n";
-  for (const CharTally& t : score.chars) {
-    std::string line = symbolCell(t.symbol, 9) + rightAligned(std::to_string(t.sent), 6) +
-                       rightAligned(std::to_string(t.right), 7) +
-                       rightAligned(percentText(t.right, t.sent), 10);
-    std::string taken;
-    auto add = [&](const std::string& what, int n) {
-      if (n == 0) return;
-      taken += (taken.empty() ? "" : ", ") + what + " " + std::to_string(n);
-    };
-    for (const auto& [as, n] : t.takenFor) add(symbolText(as), n);
-    add("missed", t.missed);
-    add("swapped", t.swapped);
-    if (!taken.empty()) line += "  " + taken;
-    out += line + "\n";
-  }
-  out += "\n";
-
+  writeTotals(score, out);
+  writeCharacters(score, out);
   if (!score.confusions.empty()) {
     out += "Most frequent slips:\n";
     for (size_t i = 0; i < score.confusions.size() && i < style.slips; ++i) {
@@ -252,30 +331,7 @@ std::string formatReport(const Score& score, const LessonContext& lesson,
     }
     out += "\n";
   }
-
-  const std::string percent = percentText(score.right, score.sent);
-  if (readyForNext(score.right, score.sent)) {
-    out += "Verdict: " + percent + ", ready for the next lesson";
-    if (!lesson.nextLesson.empty()) {
-      out += ": lesson " + lesson.nextLesson + " adds " + symbolText(lesson.newChar) + ".\n";
-      LessonContext next{lesson.nextLesson, {}, 0};
-      out += "  " + drillCommand(next, {}) + "\n";
-    } else if (!lesson.lesson.empty()) {
-      out += ". Lesson " + lesson.lesson + " holds every character of the lesson order.\n";
-    } else {
-      out += ".\n";
-    }
-  } else {
-    const std::u32string weak = weakChars(score);
-    std::string names;
-    for (size_t i = 0; i < weak.size(); ++i) {
-      if (i > 0) names += i + 1 == weak.size() ? " and " : ", ";
-      names += symbolText(weak[i]);
-    }
-    out += "Verdict: " + percent + ", under 90 %: stay with ";
-    out += lesson.lesson.empty() ? std::string("this lesson") : "lesson " + lesson.lesson;
-    out += " and practise " + names + ":\n  " + drillCommand(lesson, weak) + "\n";
-  }
+  writeVerdict(score, lesson, out);
   return out;
 }
 

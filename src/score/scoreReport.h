@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,15 @@
 
 namespace kc {
 
-// What the report knows about the lesson of the key.
+// What the report knows about the session of the key: its lesson, and how it
+// was practised, which the commands it suggests repeat.
 struct LessonContext {
-  std::string lesson;      // as the learner writes it ("12", "3:12"); empty when unknown
-  std::string nextLesson;  // the lesson value one character further; empty after the last
-  char32_t newChar = 0;    // the character the next lesson adds
+  std::string lesson{};      // as the learner writes it ("12", "3:12"); empty when unknown
+  std::string nextLesson{};  // the lesson value one character further; empty after the last
+  char32_t newChar = 0;      // the character the next lesson adds
+  std::string options{};     // the mode, material and audio ("-inFile=w.txt -audio=a.wav");
+                             // code groups when empty
+  std::optional<int64_t> wpm{}, farnsworth{};  // the speeds, when known
 };
 
 // The context of a lesson value whose selection runs from lessonMin to
@@ -23,7 +28,8 @@ struct LessonContext {
 LessonContext lessonContext(std::string_view lesson, int64_t lessonMin, int64_t lessonMax,
                             std::u32string_view lessonOrder);
 
-// The command line that drills the given characters, quoted for a shell.
+// The command line that repeats the session at its lesson with the given
+// characters in every item (-must), quoted for a shell; none: no -must.
 std::string drillCommand(const LessonContext& lesson, std::u32string_view chars);
 
 struct ReportStyle {

@@ -34,20 +34,104 @@ Score withSlips(int slipped) {
 }
 
 TEST(Verdict, NinetyPercentMovesOn) {
-  const LessonContext lesson = lessonContext("5", 0, 4, cleanLessonText(kBuiltInLessonOrder));
   EXPECT_FALSE(readyForNext(899, 1000));
   EXPECT_TRUE(readyForNext(900, 1000));
-  EXPECT_EQ(verdict(withSlips(101), lesson),
-            "Verdict: 89.9 %, under 90 %: stay with lesson 5 and practise K:\n"
-            "  keyclacker -codeGroups -lesson=5 -must=K\n");
-  EXPECT_EQ(verdict(withSlips(100), lesson),
-            "Verdict: 90.0 %, ready for the next lesson: lesson 6 adds S.\n"
-            "  keyclacker -codeGroups -lesson=6\n");
-  EXPECT_EQ(verdict(withSlips(0), {}), "Verdict: 100.0 %, ready for the next lesson.\n");
-  EXPECT_EQ(verdict(withSlips(200), {}),
-            "Verdict: 80.0 %, under 90 %: stay with this lesson and practise K:\n"
-            "  keyclacker -codeGroups -must=K\n");
   EXPECT_EQ(percentText(8999, 10000), "89.9 %");
+  EXPECT_EQ(creditedRight(5, 7), 0);
+  EXPECT_EQ(creditedRight(9, 2), 7);
+}
+
+// The context of a lesson of the built-in order, as a practice run records it.
+LessonContext lessonOf(const char* lesson, int64_t min, int64_t max, std::string options = "",
+                       std::optional<int64_t> wpm = std::nullopt,
+                       std::optional<int64_t> farnsworth = std::nullopt) {
+  LessonContext context = lessonContext(lesson, min, max, cleanLessonText(kBuiltInLessonOrder));
+  context.options = std::move(options);
+  context.wpm = wpm;
+  context.farnsworth = farnsworth;
+  return context;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST(Verdict, TheCommandToRunNext) {
+  const struct {
+    const char* name;
+    Score score;
+    LessonContext lesson;
+    std::string verdict;
+  } rows[] = {
+      {.name = "just under the pass mark",
+       .score = withSlips(101),
+       .lesson = lessonOf("5", 0, 4),
+       .verdict = "Verdict: 89.9 %, under 90 %: stay with lesson 5 and practise K:\n"
+                  "  keyclacker -codeGroups -lesson=5 -must=K\n"},
+      {.name = "at the pass mark, the new character in every group",
+       .score = withSlips(100),
+       .lesson = lessonOf("5", 0, 4),
+       .verdict = "Verdict: 90.0 %, ready for the next lesson: lesson 6 adds S.\n"
+                  "  keyclacker -codeGroups -lesson=6 -must=S\n"},
+      {.name = "the session's mode, material, audio and speeds are repeated",
+       .score = withSlips(0),
+       .lesson = lessonOf("3:5", 2, 4, "-inFile=words.txt -audio=a.wav", 20, 15),
+       .verdict = "Verdict: 100.0 %, ready for the next lesson: lesson 3:6 adds S.\n"
+                  "  keyclacker -inFile=words.txt -audio=a.wav -lesson=3:6 -wpm=20 "
+                  "-farnsworth=15 -must=S\n"},
+      {.name = "a drill repeats them too",
+       .score = withSlips(200),
+       .lesson = lessonOf("5", 0, 4, "-callSigns", 18, 18),
+       .verdict = "Verdict: 80.0 %, under 90 %: stay with lesson 5 and practise K:\n"
+                  "  keyclacker -callSigns -lesson=5 -wpm=18 -must=K\n"},
+      {.name = "unknown lesson, ready",
+       .score = withSlips(0),
+       .lesson = {},
+       .verdict = "Verdict: 100.0 %, ready for the next lesson.\n"},
+      // The drill of an unknown lesson was "-codeGroups -must=K": all 41 characters.
+      {.name = "unknown lesson, no drill of every character",
+       .score = withSlips(200),
+       .lesson = {},
+       .verdict = "Verdict: 80.0 %, under 90 %: stay with this lesson and practise K.\n"
+                  "  Give the lesson with -lesson=N when you score, for the command that drills "
+                  "them.\n"},
+      {.name = "four weak characters at most, worst first",
+       .score = scored("KMURES KMURES", "XXXXXS XXXXES"),
+       .lesson = lessonOf("6", 0, 5),
+       .verdict = "Verdict: 25.0 %, under 90 %: stay with lesson 6 and practise K, M, R and U:\n"
+                  "  keyclacker -codeGroups -lesson=6 -must=KMRU\n"},
+      // A copy of KMUR repeated against a key of 250 characters scored 100 %.
+      {.name = "characters never sent count against the copy",
+       .score = scored(repeated("KMUR ", 50), repeated("KMUR ", 200)),
+       .lesson = lessonOf("4", 0, 3),
+       .verdict = "Verdict: 0.0 %, under 90 %: stay with lesson 4; every character sent was "
+                  "copied well, but the copy holds characters never sent: write down only what "
+                  "you hear.\n"},
+      {.name = "last lesson, speed unknown",
+       .score = withSlips(0),
+       .lesson = lessonOf("41", 0, 40),
+       .verdict = "Verdict: 100.0 %, ready for the next lesson. Lesson 41 holds every character "
+                  "of the lesson order: raise the speed by 2 wpm (-wpm, or -farnsworth for the "
+                  "spacing).\n  keyclacker -codeGroups -lesson=41\n"},
+      {.name = "last lesson, spacing closed up first",
+       .score = withSlips(0),
+       .lesson = lessonOf("41", 0, 40, "", 20, 19),
+       .verdict = "Verdict: 100.0 %, ready for the next lesson. Lesson 41 holds every character "
+                  "of the lesson order: close the spacing up by 2 wpm, toward the character "
+                  "speed.\n  keyclacker -codeGroups -lesson=41 -wpm=20\n"},
+      {.name = "last lesson, then the speed",
+       .score = withSlips(0),
+       .lesson = lessonOf("41", 0, 40, "", 20, 20),
+       .verdict = "Verdict: 100.0 %, ready for the next lesson. Lesson 41 holds every character "
+                  "of the lesson order: raise the speed by 2 wpm.\n"
+                  "  keyclacker -codeGroups -lesson=41 -wpm=22\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(verdict(row.score, row.lesson), row.verdict);
+  }
 }
 
 TEST(LessonContextOf, NextLessonAndItsCharacter) {
@@ -85,7 +169,8 @@ TEST(FormatReport, PlainMarks) {
             "key   KMRES TTAE_N <BT>ØK_\n"
             "copy  KMRSS T_AETN <BT>ØKX\n"
             "         x   -  +        +\n\n"
-            "Right: 11 of 13 characters sent (84.6 %); 2 extra characters copied.\n\n"
+            "Right: 11 of 13 characters sent (84.6 %); 2 extra characters copied.\n"
+            "Accuracy: 1 - (wrong + missing + extra) / sent = 1 - (1 + 1 + 2) / 13 = 69.2 %.\n\n"
             "Character  Sent  Right  Accuracy  Taken for\n"
             "E             2      1    50.0 %  S 1\n"
             "T             2      1    50.0 %  missed 1\n"
@@ -102,7 +187,7 @@ TEST(FormatReport, PlainMarks) {
             "  T was missed once\n"
             "  an extra T was copied once\n"
             "  an extra X was copied once\n\n"
-            "Verdict: 84.6 %, under 90 %: stay with lesson 12 and practise E and T:\n"
+            "Verdict: 69.2 %, under 90 %: stay with lesson 12 and practise E and T:\n"
             "  keyclacker -codeGroups -lesson=12 -must=ET\n");
 }
 
