@@ -45,9 +45,9 @@ TEST(ScoreRun, KeyKnownFromThePracticeRun) {
   EXPECT_EQ(progressReport(db, LessonSelection{"6", 0, 5}),
             "No scored copies yet for lesson 6. Score one with: keyclacker -score=COPY -key=KEY\n");
   const std::string sessions =
-      "Sessions for lesson 5, oldest first:\n"
-      "  Date and time        Lesson   WPM      Right  Accuracy\n"
-      "  2026-12-16 15:10:00  5         20      10/10   100.0 %\n";
+      "Sessions for lesson 5, oldest first (Eff.: the effective speed):\n"
+      "  Date and time        Lesson   WPM  Eff.      Right  Accuracy\n"
+      "  2026-12-16 15:10:00  5         20    15      10/10   100.0 %\n";
   EXPECT_EQ(progressReport(db, LessonSelection{"5", 0, 4}).substr(0, sessions.size()), sessions);
 
   // A lesson and speed given with the score win over the recorded ones,
