@@ -77,6 +77,12 @@ TEST(AlignCopy, EachSlipCostsOnlyItself) {
       {"empty copy", "KM R", "", "[K-][M-][ -][R-]"},
       {"nothing in common", "KMR", "12345", "[K:1][M:2][R:3][+4][+5]"},
       {"two slips apart", "KMRES TTAEN SUNRP", "KMRES TAEN SUNNP", "KMRES T[T-]AEN SUN[R:N]P"},
+      // A repeated group is no anchor: taken as one, the copy's first group
+      // was pinned to the key's last, and everything before it lost.
+      {"a repeated group", "KMRES ABCDE KMRES", "KMRES ABXDE",
+       "KMRES AB[C:X]DE[ -][K-][M-][R-][E-][S-]"},
+      // A space one character late costs two gaps, less than moving a character.
+      {"a space one character late", "ABC DEF", "ABCD EF", "ABC[ -]D[+ ]EF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,6 +116,31 @@ TEST(AlignCopy, LongCopyStaysInStep) {
   }
   EXPECT_EQ(missing, 5);
   EXPECT_EQ(gapMissing, 2);
+  EXPECT_EQ(other, 0);
+}
+
+// Seventeen single-letter groups copied run together, then seventeen
+// letters of one group copied apart: the cheapest alignment (a gap missed or
+// added for each) strays further from the diagonal than the first band
+// reaches, and a band taken as proven too early kept a dearer one.
+TEST(AlignCopy, ACheaperPathOutsideTheFirstBand) {
+  std::string keyFront, copyFront, keyBack, copyBack;
+  for (char c = 'A'; c <= 'Q'; ++c) {
+    keyFront += std::string(1, c) + " ";
+    copyFront += c;
+    keyBack += 'S';
+    copyBack += " S";
+  }
+  const std::vector<Column> columns = alignCopy(toSymbols(keyFront + "R" + keyBack, "key"),
+                                                toSymbols(copyFront + "R" + copyBack, "copy"));
+  int gapsMissing = 0, gapsAdded = 0, other = 0;
+  for (const Column& c : columns) {
+    gapsMissing += c.mark == Mark::kGapMissing;
+    gapsAdded += c.mark == Mark::kGapExtra;
+    other += c.mark != Mark::kRight && c.mark != Mark::kGapMissing && c.mark != Mark::kGapExtra;
+  }
+  EXPECT_EQ(gapsMissing, 17);
+  EXPECT_EQ(gapsAdded, 17);
   EXPECT_EQ(other, 0);
 }
 
