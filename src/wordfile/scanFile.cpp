@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "util/fd.h"
 #include "wordfile/rawTokenScanner.h"
 
 namespace kc {
@@ -68,13 +69,6 @@ class FileRange : public std::streambuf {
   char byte_ = 0;
 };
 
-struct FileCloser {
-  int fd;
-  ~FileCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // The first ASCII white space at or after `from`, or -1 when there is none.
 off_t whiteSpaceFrom(int fd, off_t from) {
   char block[1 << 16];
@@ -97,30 +91,30 @@ void scanFileTokens(const std::string& path, std::istream& in, const TokenMatche
   if (twin == nullptr) return scanTokens(in, matcher, rankSeed, visitor, limits);
   // Both parts are read from one descriptor of their own, so that they
   // come from the same file even if the name is given to another meanwhile.
-  const FileCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<uint64_t>(st.st_size) < limits.splitBytes)
     return scanTokens(in, matcher, rankSeed, visitor, limits);
   unsigned char head[3] = {};
   const bool marked =
-      ::pread(file.fd, head, 3, 0) == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
+      ::pread(file.get(), head, 3, 0) == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
   const off_t start = marked ? 3 : 0;
   // Tokens end at ASCII white space and nothing is carried from one to the
   // next, so parts cut there give the tokens of the whole.
-  const off_t cut = whiteSpaceFrom(file.fd, start + (st.st_size - start) / 2);
+  const off_t cut = whiteSpaceFrom(file.get(), start + (st.st_size - start) / 2);
   if (cut < 0) return scanTokens(in, matcher, rankSeed, visitor, limits);
   std::future<void> later;
   try {
     later = std::async(std::launch::async, [&] {
-      FileRange range(file.fd, cut, std::numeric_limits<off_t>::max());
+      FileRange range(file.get(), cut, std::numeric_limits<off_t>::max());
       std::istream part(&range);
       scanTokens(part, matcher, rankSeed, *twin, limits);
     });
   } catch (const std::system_error&) {
     return scanTokens(in, matcher, rankSeed, visitor, limits);  // no second thread to be had
   }
-  FileRange range(file.fd, start, cut);
+  FileRange range(file.get(), start, cut);
   std::istream part(&range);
   scanTokens(part, matcher, rankSeed, visitor, limits);
   later.get();
