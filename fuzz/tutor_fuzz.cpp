@@ -141,15 +141,17 @@ void checkProfile(const kc::TutorProfile& tutor, const std::string& practice) {
   }
   const ReadBack back = readAsTutor(tutor, written);
   std::vector<std::string> expected;
+  // Each item refused is one the tutor cannot key, even alone.
   for (const std::string& item : refused) {
     KC_CHECK(practice.find(item) != std::string::npos);
     KC_CHECK(kc::unkeyable(tutor, item) == std::vector<std::string>{item});
     noteOnce(expected, writtenForm(tutor, item));
   }
-  std::vector<std::string> found = back.unkeyables;
-  std::sort(found.begin(), found.end());
-  std::sort(expected.begin(), expected.end());
-  KC_CHECK(found == expected);
+  // And nothing the tutor cannot key goes unnamed. (The written form of a
+  // refused text is never written, and can read differently: "|SØ" holds a
+  // "|" the tutor cannot key, but written with zero as 0 it is a pause.)
+  for (const std::string& item : back.unkeyables)
+    KC_CHECK(std::find(expected.begin(), expected.end(), item) != expected.end());
   if (refused.empty()) KC_CHECK(back.codes == keyedCodes(practice));
 }
 
