@@ -98,6 +98,23 @@ each week
   hall radio ann the week guild bob meet eve club at each carl and morse
   ham dave
 
+-audio=lesson.mp3
+  Also writes the practice text as Morse audio, at the speeds of the wpm
+  and farnsworth options and the pitch of the tone option. The ending of
+  the name picks the format: .wav, .flac, .ogg, .opus or .mp3.
+
+-score=copy.txt -key=lesson.txt
+  Scores what you typed while listening (copy.txt) against the practice
+  text it was made from (lesson.txt, the outFile of that run): both are
+  UTF-8 text of at most 16 MB, laid out as you like.
+
+progress.db
+  Every scored copy, and what made each practice text the program wrote,
+  is kept in a SQLite file: $XDG_DATA_HOME/keyclacker/progress.db, or
+  ~/.local/share/keyclacker/progress.db, or the file the progressFile
+  option names. The progress option shows it, favorWeak uses it, and with
+  noLog a run records nothing.
+
 Scroll to the top of the screen to read all of this from its start; a
 full-screen window keeps the lines from wrapping.
 )text"

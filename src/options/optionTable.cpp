@@ -54,8 +54,8 @@ std::vector<OptionRow> buildTable() {
            "<SK>|abc|123.\nA blank field e.g. aa| |bb, is valid to get a space. ",
            &S::delimiter),
       flag("unique",
-           "Each output word is sent only once (num option quantity may be reduced).\n "
-           "(default false)",
+           "Word practice (inFile) only: each output word is sent only once\n (num option "
+           "quantity may be reduced). (default false)",
            &S::unique),
       text("delimiterNum", "0:0",
            "(If delimiter is used.) The number of delimiter\nstrings to add together. "

@@ -141,8 +141,8 @@ const std::string kOptionList =
     "[BT];\n"
     "    \tmorse: = + & - for BT AR AS DU; plain: zero as 0, no pause commands.\n"
     "  -unique\n"
-    "    \tEach output word is sent only once (num option quantity may be reduced).\n"
-    "    \t (default false)\n"
+    "    \tWord practice (inFile) only: each output word is sent only once\n"
+    "    \t (num option quantity may be reduced). (default false)\n"
     "  -wpm int\n"
     "    \tCharacter speed of the audio in words per minute (PARIS). Min 5, max 100. (default "
     "20)\n";
@@ -308,15 +308,28 @@ TEST(DoHelp, FilesTopicInAnyCase) {
 // their order, and the closing line with its line break and two tabs.
 TEST(DoHelp, FilesTextShape) {
   const std::string text = filesTopic("FILES");
-  EXPECT_GE(text.size(), 3700u);
-  EXPECT_LE(text.size(), 4100u);
+  EXPECT_GE(text.size(), 4500u);
+  EXPECT_LE(text.size(), 4900u);
   for (const std::string& line : linesOf(text)) {
     EXPECT_LE(line.size(), 78u) << line;
     for (char c : line) EXPECT_TRUE((c >= ' ' && c <= '~') || c == '\t') << line;
   }
-  const char* const parts[] = {
-      "lessonChars.txt\n", "kmur...",    "\n-outFile=",     "\n-prosignFile=",    "<SK>",
-      "\n-optFile=",       "\n-inFile=", "my~linked~words", "\nScroll to the top"};
+  const char* const parts[] = {"lessonChars.txt\n",
+                               "kmur...",
+                               "\n-outFile=",
+                               "\n-prosignFile=",
+                               "<SK>",
+                               "\n-optFile=",
+                               "\n-inFile=",
+                               "my~linked~words",
+                               "\n-audio=",
+                               "\n-score=",
+                               "-key=",
+                               "\nprogress.db\n",
+                               "progressFile",
+                               "favorWeak",
+                               "noLog",
+                               "\nScroll to the top"};
   size_t at = 0;
   for (const char* part : parts) {
     const size_t found = text.find(part, at);
