@@ -8,13 +8,13 @@
 #include <ostream>
 #include <tuple>
 
+#include "app/modeTable.h"
 #include "app/setupChecks.h"
 #include "audio/soundFile.h"
 #include "audio/timing.h"
 #include "core/refusal.h"
 #include "lessons/lessonChars.h"
 #include "modes/codeGroups.h"
-#include "modes/modeTable.h"
 #include "options/optfile.h"
 #include "options/optionValues.h"
 #include "options/options.h"
@@ -22,6 +22,7 @@
 #include "output/tutor.h"
 #include "prosigns/prosign.h"
 #include "score/scoreModes.h"
+#include "util/quote.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -257,7 +258,8 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   std::optional<OutputFile> output = setUp(run, argv);
   const ModeRow& mode = chosenMode(run.settings);
   // Scoring and the history print reports, not practice text.
-  if (mode.report != nullptr) return mode.report(run);
+  if (mode.when == ModeStage::kReport) return mode.report(run);
+  if (mode.when == ModeStage::kInteractive) return mode.session(run);
   run.console.err << "seed " << run.runSeed << "\n";
   run.console.err.flush();
   std::string text = mode.generate(run.settings, run.lists, run.random, run.console);

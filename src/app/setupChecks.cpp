@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/modeTable.h"
 #include "audio/soundFile.h"
 #include "lessons/lessonChars.h"
-#include "modes/modeTable.h"
 #include "util/files.h"
 
 #include "options/help.h"
@@ -17,6 +17,7 @@
 #include "output/output.h"
 #include "output/tutor.h"
 #include "shaping/delimiters.h"
+#include "util/quote.h"
 #include "util/utf8.h"
 
 namespace kc {

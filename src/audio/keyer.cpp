@@ -1,5 +1,7 @@
 #include "audio/keyer.h"
 
+#include "audio/conditions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -143,6 +145,36 @@ size_t Keyer::render(std::span<float> block) {
   }
   next_ = stop;
   return static_cast<size_t>(count);
+}
+
+void renderInto(Keyer& keyer, int64_t end, AudioSink& sink, std::span<float> buffer) {
+  while (keyer.position() < end) {
+    const auto room = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(buffer.size()), end - keyer.position()));
+    const size_t count = keyer.render(buffer.first(room));
+    if (count == 0) break;
+    sink.write(buffer.first(count));
+  }
+}
+
+void keyInto(std::string_view keyed, const AudioSettings& settings, AudioSink& sink,
+             const AudioProgress& progress) {
+  const Timing timing = morseTiming(settings.wpm, settings.effectiveWpm);
+  Keyer keyer(keyed, timing, settings.frequency, sink.sampleRate(),
+              conditionsShaper(settings.conditions, timing, settings.seed));
+  std::optional<ConditionsSink> onAir;
+  if (settings.conditions.onAir()) {
+    onAir.emplace(sink, settings.conditions, settings.frequency, settings.wpm, settings.seed);
+  }
+  AudioSink& out = onAir ? static_cast<AudioSink&>(*onAir) : sink;
+  std::vector<float> block(kBlockSamples);
+  while (keyer.position() < keyer.totalSamples()) {
+    const int64_t end =
+        std::min(keyer.totalSamples(), keyer.position() + static_cast<int64_t>(kBlockSamples));
+    renderInto(keyer, end, out, block);
+    if (progress) progress(keyer.position(), keyer.totalSamples());
+  }
+  out.finish();
 }
 
 }  // namespace kc

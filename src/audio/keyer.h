@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/conditionsSettings.h"
+#include "audio/sink.h"
 #include "audio/timing.h"
 
 namespace kc {
@@ -38,6 +40,22 @@ class KeyShaper {
   // Seconds to the end of the audio; called once the spans are done.
   virtual double end(const KeyClock& end) = 0;
 };
+
+// The speeds and the tone of keyed audio.
+struct AudioSettings {
+  double wpm = 20;           // character speed
+  double effectiveWpm = 20;  // Farnsworth speed, at most wpm
+  double frequency = 600;    // tone, Hz
+  Conditions conditions;     // none: the keying and the tone as they are
+  uint64_t seed = 0;         // of every random choice the conditions make
+};
+
+// Called after each rendered block with the samples done and the total.
+using AudioProgress = std::function<void(int64_t done, int64_t total)>;
+
+// Samples rendered at a time: small enough to stay in cache, large enough
+// that a sink's per-block cost does not show.
+inline constexpr size_t kBlockSamples = 8192;
 
 class Keyer {
  public:
@@ -99,5 +117,18 @@ class Keyer {
   std::shared_ptr<const KeyShaper> shaper_;
   std::unique_ptr<KeyShaper> walk_;  // the rendering's own pass
 };
+
+// Keys the text into the sink at the sink's rate, block by block, calling
+// progress after each block, then finishes the sink. The settings'
+// conditions shape the keying and go between the keyer and the sink. Requires a text
+// without unkeyable characters (they are passed over) and a tone below half
+// the sink's rate. Whatever the sink or progress throws passes through; the
+// sink is then not finished.
+void keyInto(std::string_view keyed, const AudioSettings& settings, AudioSink& sink,
+             const AudioProgress& progress = nullptr);
+
+// Renders from the keyer into the sink up to sample end (exclusive), in
+// blocks of the given buffer; the sink is not finished.
+void renderInto(Keyer& keyer, int64_t end, AudioSink& sink, std::span<float> buffer);
 
 }  // namespace kc

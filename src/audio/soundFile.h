@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/keyer.h"
 #include "util/pendingFile.h"
 
 namespace kc {
@@ -32,15 +33,6 @@ std::string soundEndings();
 struct AudioError {
   std::string message;
 };
-
-struct AudioSettings {
-  double wpm = 20;           // character speed
-  double effectiveWpm = 20;  // Farnsworth speed, at most wpm
-  double frequency = 600;    // tone, Hz
-};
-
-// Called after each rendered block with the samples done and the total.
-using AudioProgress = std::function<void(int64_t done, int64_t total)>;
 
 // The message that refuses a text holding unkeyable characters, or "" when
 // every character of the text has a Morse code.

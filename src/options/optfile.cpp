@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "options/closestNames.h"
 #include "options/options.h"
 #include "util/files.h"
 
