@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "app/modeTable.h"
+#include "app/scoreCommands.h"
 #include "app/setupChecks.h"
 #include "audio/conditionsOptions.h"
 #include "audio/soundFile.h"
@@ -22,7 +23,6 @@
 #include "output/output.h"
 #include "output/tutor.h"
 #include "prosigns/prosign.h"
-#include "score/scoreModes.h"
 #include "util/quote.h"
 #include "util/utf8.h"
 
@@ -234,11 +234,7 @@ PendingFile writeAudio(Run& run, const std::string& text) {
   settings.frequency = static_cast<double>(s.tone);
   settings.conditions = conditionsOf(s);
   settings.seed = run.runSeed;
-  try {
-    return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
-  } catch (const AudioError& error) {
-    fail(run, kExitWrite, error.message);
-  }
+  return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
 }
 
 }  // namespace
@@ -280,8 +276,7 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   // one leaves the old audio as it leaves the old text.
   if (audio && !audio->commit()) {
     const std::string error = systemError();
-    fail(run, kExitWrite,
-         fillIn("\nError: writing the audio file <%s> failed: %s.\n", {run.settings.audio, error}));
+    fail(run, kExitWrite, audioWriteFailure(run.settings.audio, error + "."));
   }
   recordPracticeRun(run, text);
   return kExitOk;
