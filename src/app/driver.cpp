@@ -10,6 +10,8 @@
 #include "app/modeTable.h"
 #include "app/scoreCommands.h"
 #include "app/setUp.h"
+#include "app/setupChecks.h"
+#include "audio/conditionsOptions.h"
 #include "audio/soundFile.h"
 #include "audio/timing.h"
 #include "core/refusal.h"
@@ -110,6 +112,8 @@ PendingFile writeAudio(Run& run, const std::string& text) {
   settings.wpm = static_cast<double>(s.wpm);
   settings.effectiveWpm = static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm);
   settings.frequency = static_cast<double>(s.tone);
+  settings.conditions = conditionsOf(s);
+  settings.seed = run.runSeed;
   return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
 }
 

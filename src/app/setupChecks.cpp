@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/modeTable.h"
+#include "audio/conditionsOptions.h"
 #include "audio/soundFile.h"
 #include "core/refusal.h"
 #include "lessons/lessonChars.h"
@@ -222,6 +223,7 @@ const std::vector<SetupCheck>& audioChecks() {
        .exitCode = kExitFailure,
        .message = fillIn("\nError: tone must be from %d to %d Hz (default 600).\n",
                          {std::to_string(kMinTone), std::to_string(kMaxTone)})},
+      {.step = [](Run& run) { conditionsOf(run.settings); }},
       {.fails = [](S s) { return s.minutes < 0 || s.minutes > kMaxMinutes; },
        .exitCode = kExitFailure,
        .message = limit("\nError: minutes must be from 1 to %d (0, the default, makes no cut).\n",

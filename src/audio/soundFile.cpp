@@ -150,8 +150,10 @@ PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text
     const BrokenPipeReported reported;
     writeWhole(fileName, temp.get(), *format, text, settings, progress, false);
   } else {
+    // Two halves meet in a silence, and band conditions leave none.
+    const bool conditions = settings.conditions.onAir() || settings.conditions.shapesKeying();
     const std::optional<int64_t> seam =
-        isMp3(*format) ? mp3Seam(keyer, format->sampleRate) : std::nullopt;
+        isMp3(*format) && !conditions ? mp3Seam(keyer, format->sampleRate) : std::nullopt;
     if (!seam || writeMp3Halves(fileName, pending.target(), temp.get(), *format, text, settings,
                                 *seam, progress) == Mp3Halves::kNotJoined) {
       if (seam && (ftruncate(temp.get(), 0) != 0 || lseek(temp.get(), 0, SEEK_SET) != 0)) {

@@ -149,6 +149,15 @@ std::string genCS(Rng& rng, const CallSignChars& chars) {
 
 }  // namespace
 
+std::string makeCallSign(Rng& rng) {
+  static const CallSignChars kAll = [] {
+    CallSignChars chars{U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", U"0123456789", {}};
+    chars.slashSuffixes = slashSuffixesOf(chars.letters + chars.digits + U"/", chars.digits);
+    return chars;
+  }();
+  return genCS(rng, kAll);
+}
+
 std::string doCallSigns(const Settings& s, const Lists& lists, Random& random,
                         Console& /*console*/) {
   Rng& rng = random.rng;

@@ -305,10 +305,10 @@ TEST(Keyer, KeyIntoFeedsTheSinkAtItsRate) {
   const Row rows[] = {
       {.name = "8 kHz",
        .rate = 8000,
-       .settings = {.wpm = 20, .effectiveWpm = 20, .frequency = 600}},
+       .settings = {.wpm = 20, .effectiveWpm = 20, .frequency = 600, .conditions = {}, .seed = 0}},
       {.name = "Farnsworth, 24 kHz",
        .rate = 24000,
-       .settings = {.wpm = 25, .effectiveWpm = 10, .frequency = 700}},
+       .settings = {.wpm = 25, .effectiveWpm = 10, .frequency = 700, .conditions = {}, .seed = 0}},
   };
   const std::string text = repeated("PARIS", 3);
   for (const Row& row : rows) {
