@@ -8,6 +8,7 @@
 #include <ostream>
 #include <tuple>
 
+#include "app/liveRun.h"
 #include "app/setupChecks.h"
 #include "audio/soundFile.h"
 #include "audio/timing.h"
@@ -255,6 +256,7 @@ std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) 
 
 int runProgram(Run& run, const std::vector<std::string>& argv) {
   std::optional<OutputFile> output = setUp(run, argv);
+  if (listDevicesIfAsked(run)) return kExitOk;
   const ModeRow& mode = chosenMode(run.settings);
   // Scoring and the history print reports, not practice text.
   if (mode.report != nullptr) return mode.report(run);
@@ -267,8 +269,14 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
     checkTutorCanKey(run, text);
     audio.emplace(writeAudio(run, text));
   }
+  // The sound card is opened before anything is written, so a run without
+  // one leaves no file and no record behind.
+  std::optional<LivePlayback> live;
+  if (run.settings.play) live.emplace(run);
+  const bool shown = live && live->showsText();
   const int code =
-      printStrBuf(run.settings, run.console, output ? &output->stream() : nullptr, text);
+      shown ? live->play(text)
+            : printStrBuf(run.settings, run.console, output ? &output->stream() : nullptr, text);
   const int closed = output ? output->commit(run.console) : kExitOk;
   if (code != kExitOk || closed != kExitOk) return code != kExitOk ? code : closed;
   // Only a run whose text got through replaces the audio file: a failed
@@ -278,6 +286,8 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
     fail(run, kExitWrite,
          fillIn("\nError: writing the audio file <%s> failed: %s.\n", {run.settings.audio, error}));
   }
+  if (live && !shown)
+    if (const int stopped = live->play(text); stopped != kExitOk) return stopped;
   recordPracticeRun(run, text);
   return kExitOk;
 }

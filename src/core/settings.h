@@ -30,6 +30,8 @@ struct Settings {
   std::string tutor;
   std::string score, key, progressFile;
   bool noLog = false, progress = false, favorWeak = false;
+  bool play = false;
+  std::string train, device;
 
   // Values derived during set-up.
   int64_t inLenMin = 0, inLenMax = 0, cgLenMin = 0, cgLenMax = 0;

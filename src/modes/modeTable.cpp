@@ -1,5 +1,6 @@
 #include "modes/modeTable.h"
 
+#include "app/liveRun.h"
 #include "modes/callSign.h"
 #include "modes/codeGroups.h"
 #include "modes/lessonlist.h"
@@ -19,6 +20,10 @@ using S = const Settings&;
 const ModeRow kModes[] = {
     {.option = "score", .chosen = [](S s) { return !s.score.empty(); }, .report = runScore},
     {.option = "progress", .chosen = [](S s) { return s.progress; }, .report = runProgress},
+    // -device without sound to make shows which names it takes.
+    {.option = "device",
+     .chosen = [](S s) { return !s.device.empty() && !s.play && s.train.empty(); },
+     .report = runDeviceList},
     {.option = "permute",
      .chosen = [](S s) { return !s.permute.empty(); },
      .generate = permute,
