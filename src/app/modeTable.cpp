@@ -1,6 +1,7 @@
-#include "modes/modeTable.h"
+#include "app/modeTable.h"
 
 #include "app/liveRun.h"
+#include "app/scoreCommands.h"
 #include "modes/callSign.h"
 #include "modes/codeGroups.h"
 #include "modes/lessonlist.h"
@@ -9,7 +10,6 @@
 #include "modes/sendGroups.h"
 #include "modes/text.h"
 #include "modes/words.h"
-#include "score/scoreModes.h"
 
 namespace kc {
 
@@ -17,12 +17,19 @@ namespace {
 
 using S = const Settings&;
 
-const ModeRow kModes[] = {
-    {.option = "score", .chosen = [](S s) { return !s.score.empty(); }, .report = runScore},
-    {.option = "progress", .chosen = [](S s) { return s.progress; }, .report = runProgress},
+constexpr ModeRow kModes[] = {
+    {.option = "score",
+     .chosen = [](S s) { return !s.score.empty(); },
+     .when = ModeStage::kReport,
+     .report = runScore},
+    {.option = "progress",
+     .chosen = [](S s) { return s.progress; },
+     .when = ModeStage::kReport,
+     .report = runProgress},
     // -device without sound to make shows which names it takes.
     {.option = "device",
      .chosen = [](S s) { return !s.device.empty() && !s.play && s.train.empty(); },
+     .when = ModeStage::kReport,
      .report = runDeviceList},
     {.option = "permute",
      .chosen = [](S s) { return !s.permute.empty(); },
@@ -45,7 +52,25 @@ const ModeRow kModes[] = {
      .prosigns = ProsignUse::kWords},
 };
 
+// Word practice is the mode when none is asked for.
+static_assert(std::end(kModes)[-1].when == ModeStage::kText);
+
 }  // namespace
+
+bool rowIsComplete(const ModeRow& row) {
+  const int functions =
+      (row.generate != nullptr) + (row.report != nullptr) + (row.session != nullptr);
+  if (functions != 1) return false;
+  switch (row.when) {
+    case ModeStage::kText:
+      return row.generate != nullptr;
+    case ModeStage::kReport:
+      return row.report != nullptr;
+    case ModeStage::kInteractive:
+      return row.session != nullptr;
+  }
+  return false;
+}
 
 std::span<const ModeRow> modeRows() { return kModes; }
 
@@ -57,7 +82,7 @@ const ModeRow& chosenMode(const Settings& s) {
 
 const ModeRow& practiceMode(const Settings& s) {
   for (const ModeRow& mode : kModes)
-    if (mode.generate != nullptr && mode.chosen(s)) return mode;
+    if (mode.when == ModeStage::kText && mode.chosen(s)) return mode;
   return std::end(kModes)[-1];
 }
 
