@@ -33,7 +33,7 @@ void Player::start(std::string text, const Timing& timing, double tone) {
 }
 
 void Player::stop() {
-  if (keyer_) sink_.silence();
+  if (keyer_ && sink_.heard() < sink_.written()) sink_.silence();
   keyer_.reset();
 }
 
