@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/liveRun.h"
 #include "app/modeTable.h"
 #include "app/scoreCommands.h"
 #include "app/setUp.h"
@@ -121,6 +122,7 @@ PendingFile writeAudio(Run& run, const std::string& text) {
 
 int runProgram(Run& run, const std::vector<std::string>& argv) {
   std::optional<OutputFile> output = setUp(run, argv);
+  if (listDevicesIfAsked(run)) return kExitOk;
   const ModeRow& mode = chosenMode(run.settings);
   // Scoring and the history print reports, not practice text.
   if (mode.when == ModeStage::kReport) return mode.report(run);
@@ -134,8 +136,14 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
     checkTutorCanKey(run, text);
     audio.emplace(writeAudio(run, text));
   }
+  // The sound card is opened before anything is written, so a run without
+  // one leaves no file and no record behind.
+  std::optional<LivePlayback> live;
+  if (run.settings.play) live.emplace(run);
+  const bool shown = live && live->showsText();
   const int code =
-      printStrBuf(run.settings, run.console, output ? &output->stream() : nullptr, text);
+      shown ? live->play(text)
+            : printStrBuf(run.settings, run.console, output ? &output->stream() : nullptr, text);
   const int closed = output ? output->commit(run.console) : kExitOk;
   if (code != kExitOk || closed != kExitOk) return code != kExitOk ? code : closed;
   // Only a run whose text got through replaces the audio file: a failed
@@ -144,6 +152,8 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
     const std::string error = systemError();
     refuse(kExitWrite, audioWriteFailure(run.settings.audio, error + "."));
   }
+  if (live && !shown)
+    if (const int stopped = live->play(text); stopped != kExitOk) return stopped;
   recordPracticeRun(run, text);
   return kExitOk;
 }

@@ -19,5 +19,8 @@ inline constexpr int kExitEmptyPool = 666;
 // A fault of the program itself that no refusal foresaw (memory exhausted,
 // a thread that could not start): reported, never an abort.
 inline constexpr int kExitInternal = 70;
+// A live run stopped by a signal (Ctrl-C, SIGTERM) ends with 128 + its
+// number, as a shell reports a program the signal killed.
+inline constexpr int kExitSignalBase = 128;
 
 }  // namespace kc

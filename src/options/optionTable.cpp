@@ -150,6 +150,14 @@ std::vector<OptionRow> buildTable() {
               "text is made, so raise num for long sessions. 0 = no cut; max " +
                   std::to_string(kMaxMinutes) + ".",
               &S::minutes),
+      flag("play",
+           "Also play the practice text through the sound card at wpm/farnsworth/tone; on a "
+           "terminal each item shows as it finishes sounding.",
+           &S::play),
+      text("device", "",
+           "Sound output for play and train; list shows the outputs found. Default: the "
+           "system's default output.",
+           &S::device),
       text("tutor", "",
            "Write the text the way a tutor keys it exactly: " + tutorNames() +
                ".\nebook2cw, lcwo: zero as 0, no <BT> from empty lines or line ends; cw: "
