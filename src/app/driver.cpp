@@ -8,20 +8,21 @@
 #include <ostream>
 #include <tuple>
 
+#include "app/modeTable.h"
+#include "app/scoreCommands.h"
 #include "app/setupChecks.h"
 #include "audio/soundFile.h"
 #include "audio/timing.h"
 #include "core/refusal.h"
 #include "lessons/lessonChars.h"
 #include "modes/codeGroups.h"
-#include "modes/modeTable.h"
 #include "options/optfile.h"
 #include "options/optionValues.h"
 #include "options/options.h"
 #include "output/output.h"
 #include "output/tutor.h"
 #include "prosigns/prosign.h"
-#include "score/scoreModes.h"
+#include "util/quote.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -230,11 +231,7 @@ PendingFile writeAudio(Run& run, const std::string& text) {
   settings.wpm = static_cast<double>(s.wpm);
   settings.effectiveWpm = static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm);
   settings.frequency = static_cast<double>(s.tone);
-  try {
-    return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
-  } catch (const AudioError& error) {
-    fail(run, kExitWrite, error.message);
-  }
+  return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
 }
 
 }  // namespace
@@ -257,7 +254,8 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   std::optional<OutputFile> output = setUp(run, argv);
   const ModeRow& mode = chosenMode(run.settings);
   // Scoring and the history print reports, not practice text.
-  if (mode.report != nullptr) return mode.report(run);
+  if (mode.when == ModeStage::kReport) return mode.report(run);
+  if (mode.when == ModeStage::kInteractive) return mode.session(run);
   run.console.err << "seed " << run.runSeed << "\n";
   run.console.err.flush();
   std::string text = mode.generate(run.settings, run.lists, run.random, run.console);
@@ -275,8 +273,7 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   // one leaves the old audio as it leaves the old text.
   if (audio && !audio->commit()) {
     const std::string error = systemError();
-    fail(run, kExitWrite,
-         fillIn("\nError: writing the audio file <%s> failed: %s.\n", {run.settings.audio, error}));
+    fail(run, kExitWrite, audioWriteFailure(run.settings.audio, error + "."));
   }
   recordPracticeRun(run, text);
   return kExitOk;

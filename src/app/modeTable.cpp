@@ -1,5 +1,6 @@
-#include "modes/modeTable.h"
+#include "app/modeTable.h"
 
+#include "app/scoreCommands.h"
 #include "modes/callSign.h"
 #include "modes/codeGroups.h"
 #include "modes/lessonlist.h"
@@ -8,7 +9,6 @@
 #include "modes/sendGroups.h"
 #include "modes/text.h"
 #include "modes/words.h"
-#include "score/scoreModes.h"
 
 namespace kc {
 
@@ -16,9 +16,15 @@ namespace {
 
 using S = const Settings&;
 
-const ModeRow kModes[] = {
-    {.option = "score", .chosen = [](S s) { return !s.score.empty(); }, .report = runScore},
-    {.option = "progress", .chosen = [](S s) { return s.progress; }, .report = runProgress},
+constexpr ModeRow kModes[] = {
+    {.option = "score",
+     .chosen = [](S s) { return !s.score.empty(); },
+     .when = ModeStage::kReport,
+     .report = runScore},
+    {.option = "progress",
+     .chosen = [](S s) { return s.progress; },
+     .when = ModeStage::kReport,
+     .report = runProgress},
     {.option = "permute",
      .chosen = [](S s) { return !s.permute.empty(); },
      .generate = permute,
@@ -40,7 +46,25 @@ const ModeRow kModes[] = {
      .prosigns = ProsignUse::kWords},
 };
 
+// Word practice is the mode when none is asked for.
+static_assert(std::end(kModes)[-1].when == ModeStage::kText);
+
 }  // namespace
+
+bool rowIsComplete(const ModeRow& row) {
+  const int functions =
+      (row.generate != nullptr) + (row.report != nullptr) + (row.session != nullptr);
+  if (functions != 1) return false;
+  switch (row.when) {
+    case ModeStage::kText:
+      return row.generate != nullptr;
+    case ModeStage::kReport:
+      return row.report != nullptr;
+    case ModeStage::kInteractive:
+      return row.session != nullptr;
+  }
+  return false;
+}
 
 std::span<const ModeRow> modeRows() { return kModes; }
 
@@ -52,7 +76,7 @@ const ModeRow& chosenMode(const Settings& s) {
 
 const ModeRow& practiceMode(const Settings& s) {
   for (const ModeRow& mode : kModes)
-    if (mode.generate != nullptr && mode.chosen(s)) return mode;
+    if (mode.when == ModeStage::kText && mode.chosen(s)) return mode;
   return std::end(kModes)[-1];
 }
 

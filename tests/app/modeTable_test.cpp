@@ -1,7 +1,7 @@
 // The mode table against what is written about it: each row's option sets
 // its condition, and the man page, the completion and the nothing-to-show
 // text name every mode, in the table's order where the page gives one.
-#include "modes/modeTable.h"
+#include "app/modeTable.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,31 @@ TEST(ModeTable, EachOptionChoosesItsOwnRow) {
     EXPECT_TRUE(mode.chosen(s));
     EXPECT_EQ(chosenMode(s).option, mode.option);
     EXPECT_TRUE(anyModeChosen(s));
+  }
+}
+
+// A row whose stage has no function, or that has two, would be dispatched
+// to a null pointer or run the wrong thing.
+TEST(ModeTable, EachRowHasTheFunctionOfItsStage) {
+  for (const ModeRow& mode : modeRows()) {
+    SCOPED_TRACE(std::string(mode.option));
+    EXPECT_TRUE(rowIsComplete(mode));
+  }
+  const ModeRow incomplete[] = {
+      {.option = "text without generator", .chosen = nullptr, .when = ModeStage::kText},
+      {.option = "report with a generator",
+       .chosen = nullptr,
+       .when = ModeStage::kReport,
+       .generate = modeRows()[2].generate},
+      {.option = "two functions",
+       .chosen = nullptr,
+       .when = ModeStage::kReport,
+       .generate = modeRows()[2].generate,
+       .report = modeRows()[0].report},
+  };
+  for (const ModeRow& row : incomplete) {
+    SCOPED_TRACE(std::string(row.option));
+    EXPECT_FALSE(rowIsComplete(row));
   }
 }
 
@@ -95,9 +120,9 @@ TEST(ModeTable, ManPageGivesTheTablesOrder) {
     named.push_back((*it)[1]);
   std::vector<std::string> expected;
   for (const ModeRow& mode : modeRows())
-    if (mode.generate != nullptr) expected.emplace_back(mode.option);
+    if (mode.when == ModeStage::kText) expected.emplace_back(mode.option);
   for (const ModeRow& mode : modeRows())
-    if (mode.report != nullptr) expected.emplace_back(mode.option);
+    if (mode.when == ModeStage::kReport) expected.emplace_back(mode.option);
   ASSERT_GE(named.size(), expected.size());
   named.resize(expected.size());
   EXPECT_EQ(named, expected);
@@ -112,7 +137,7 @@ TEST(ModeTable, CompletionAndNothingToShowNameEveryMode) {
     const std::regex word("\\b" + std::string(mode.option) + "\\b");
     EXPECT_TRUE(std::regex_search(completion, word));
     // The reports need a file of their own, so nothing-to-show leaves them out.
-    if (mode.generate != nullptr) {
+    if (mode.when == ModeStage::kText) {
       EXPECT_NE(nothing.find("  -" + std::string(mode.option) + " "), std::string::npos);
     }
   }
