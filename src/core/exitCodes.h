@@ -8,6 +8,7 @@ inline constexpr int kExitFailure = 1;       // a check failed, a file can't be 
 inline constexpr int kExitUsage = 2;         // the option parser refused the command line
 inline constexpr int kExitScoreInput = 3;    // a key or copy that cannot be scored
 inline constexpr int kExitProgressFile = 4;  // the progress file cannot be read or written
+inline constexpr int kExitRecording = 5;     // a recording holds no Morse that can be decoded
 inline constexpr int kExitListSyntax = 7;    // misplaced "-" or bad range; unknown option-file name
 inline constexpr int kExitWrite = 9;  // output file can't be created or written; lesson too short
 inline constexpr int kExitFewWords = 54;  // fewer matched words than prosigns
