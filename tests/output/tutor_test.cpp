@@ -53,19 +53,19 @@ TEST(TutorText, EveryProfileTable) {
        .practice = "<BT> A<AR>B ^SK <SOS> ^SOS <KA>",
        .ebook2cw = "<BT> A<AR>B <SK> <SOS> <SOS> <KA>\n",
        .cw = "[BT] A[AR]B [SK] [SOS] [SOS] [KA]",
-       .morse = "= A+B <SK> <SOS> <SOS> <KA>",
+       .morse = "= A+B % <SOS> <SOS> &",
        .plain = "<BT> A<AR>B <SK> <SOS> <SOS> <KA>"},
       {.name = "single characters of the morse family",
        .practice = "<BT><AR><AS><DU>",
        .ebook2cw = "<BT><AR><AS><DU>\n",
        .cw = "[BT][AR][AS][DU]",
-       .morse = "=+&-",
+       .morse = "=+*-",
        .plain = "<BT><AR><AS><DU>"},
       {.name = "file prosign inside a group",
        .practice = "K^SKM <va>",
        .ebook2cw = "K<SK>M <VA>\n",
        .cw = "K[SK]M [VA]",
-       .morse = "K<SK>M <VA>",
+       .morse = "K%M %",
        .plain = "K<SK>M <VA>"},
       {.name = "no prosign: left as written",
        .practice = "<QQ> ^XY <B>",
@@ -170,9 +170,12 @@ TEST(TutorText, UnkeyableTable) {
       {"cw keys every prosign as a combination", "cw", "<HH> <KA> ^VE <SOS>", {}},
       {"morse: prosigns without a single character, as written",
        "morse",
-       "<BT> <SK> A <HH> <SK> ^VA <AR>",
-       {"<SK>", "<HH>", "^VA"}},
-      {"morse: only the common punctuation", "morse", "A!B_C;D", {"!", "_", ";"}},
+       "<BT> <SK> A <HH> <VE> ^VA <AR> ^HH <SOS>",
+       {"<HH>", "<VE>", "^HH", "<SOS>"}},
+      {"morse: its -B punctuation, not its signals of its own",
+       "morse",
+       "A!B_C;D$E@F&G*H%I~J^K#L[M]",
+       {"&", "*", "%", "~", "^", "#", "[", "]"}},
   };
   for (const UnkeyableCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,8 +193,8 @@ TEST(TutorText, NamesAndMessages) {
     EXPECT_EQ(toTutorText(p, "Ø\n"), "0\n");
     EXPECT_FALSE(p.help.empty());
   }
-  EXPECT_EQ(unkeyableMessage(tutor("morse"), {"<SK>", "#"}),
-            "\nError: the tutor <morse> cannot key these characters of the practice: <SK> #\n"
+  EXPECT_EQ(unkeyableMessage(tutor("morse"), {"<HH>", "#"}),
+            "\nError: the tutor <morse> cannot key these characters of the practice: <HH> #\n"
             "Leave them out of the lists, or choose another tutor: ebook2cw, lcwo, cw, morse, "
             "plain.\n");
 }
