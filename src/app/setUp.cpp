@@ -6,7 +6,9 @@
 #include <tuple>
 
 #include "app/modeTable.h"
+#include "app/scoreCommands.h"
 #include "app/setupChecks.h"
+#include "audio/conditionsOptions.h"
 #include "core/refusal.h"
 #include "lessons/lessonChars.h"
 #include "modes/codeGroups.h"
@@ -16,7 +18,6 @@
 #include "options/options.h"
 #include "output/output.h"
 #include "prosigns/prosign.h"
-#include "app/scoreCommands.h"
 #include "shaping/delimiters.h"
 #include "util/quote.h"
 #include "util/utf8.h"
@@ -138,6 +139,9 @@ void checkOptions(Run& run) {
   runChecks(s, prefixChecks());
   if (s.preLenMin > 0) s.preChars = checkedListChars(s.preList, "prelist");
   runChecks(s, audioChecks());
+  // Band conditions refuse a setting in their own words (a band that does
+  // not fit around the tone, say).
+  conditionsOf(s);
   checkAudioTarget(s, run.optionFileRead);
 }
 

@@ -223,7 +223,6 @@ const std::vector<SetupCheck>& audioChecks() {
        .exitCode = kExitFailure,
        .message = fillIn("\nError: tone must be from %d to %d Hz (default 600).\n",
                          {std::to_string(kMinTone), std::to_string(kMaxTone)})},
-      {.step = [](Run& run) { conditionsOf(run.settings); }},
       {.fails = [](S s) { return s.minutes < 0 || s.minutes > kMaxMinutes; },
        .exitCode = kExitFailure,
        .message = limit("\nError: minutes must be from 1 to %d (0, the default, makes no cut).\n",

@@ -10,7 +10,7 @@
 namespace kc {
 
 Keyer::Keyer(std::string_view text, const Timing& timing, double frequency, int sampleRate,
-             std::shared_ptr<const KeyShaper> shaper)
+             std::shared_ptr<const KeyShaper> shaper, double leadInSeconds)
     : text_(text),
       schedule_(text),
       timing_(timing),
@@ -20,7 +20,7 @@ Keyer::Keyer(std::string_view text, const Timing& timing, double frequency, int 
       walk_(shaper_ ? shaper_->clone() : nullptr) {
   edge_ = std::min(kEdgeSeconds, timing.dot / 2) * sampleRate;
   half_ = static_cast<int64_t>(std::ceil(edge_ / 2));
-  lead_ = std::llround(kLeadInSeconds * sampleRate) + half_;
+  lead_ = std::llround(leadInSeconds * sampleRate) + half_;
   tail_ = std::llround(kTailSeconds * sampleRate);
   // A separate walk finds the length first, so that progress can be shown
   // and the schedule is never held in memory.

@@ -64,8 +64,10 @@ class Keyer {
  public:
   // Requires a text without unkeyable characters, 0 < frequency < sampleRate / 2.
   // Without a shaper every element has its exact length.
+  // Live sound passes no lead-in: the sound card is awake, and silence
+  // there would only delay each item after the learner's key.
   Keyer(std::string_view text, const Timing& timing, double frequency, int sampleRate,
-        std::shared_ptr<const KeyShaper> shaper = nullptr);
+        std::shared_ptr<const KeyShaper> shaper = nullptr, double leadInSeconds = kLeadInSeconds);
 
   // Samples of the whole rendering (known before the first block).
   int64_t totalSamples() const { return total_; }

@@ -161,7 +161,8 @@ std::vector<OptionRow> buildTable() {
       text("tutor", "",
            "Write the text the way a tutor keys it exactly: " + tutorNames() +
                ".\nebook2cw, lcwo: zero as 0, no <BT> from empty lines or line ends; cw: "
-               "prosigns as [BT];\nmorse: = + & - for BT AR AS DU; plain: zero as 0, no pause "
+               "prosigns as [BT];\nmorse -B -S: = + * - % for BT AR AS DU SK; plain: zero as 0, no "
+               "pause "
                "commands.",
            &S::tutor),
       text("score", "",
