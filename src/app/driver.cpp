@@ -231,11 +231,7 @@ PendingFile writeAudio(Run& run, const std::string& text) {
   settings.wpm = static_cast<double>(s.wpm);
   settings.effectiveWpm = static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm);
   settings.frequency = static_cast<double>(s.tone);
-  try {
-    return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
-  } catch (const AudioError& error) {
-    fail(run, kExitWrite, error.message);
-  }
+  return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
 }
 
 }  // namespace
@@ -277,8 +273,7 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   // one leaves the old audio as it leaves the old text.
   if (audio && !audio->commit()) {
     const std::string error = systemError();
-    fail(run, kExitWrite,
-         fillIn("\nError: writing the audio file <%s> failed: %s.\n", {run.settings.audio, error}));
+    fail(run, kExitWrite, audioWriteFailure(run.settings.audio, error + "."));
   }
   recordPracticeRun(run, text);
   return kExitOk;

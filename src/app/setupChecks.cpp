@@ -73,9 +73,7 @@ void checkAudioTarget(Run& run) {
   const std::string folder = slash == std::string::npos ? "." : s.audio.substr(0, slash + 1);
   errno = ENOTDIR;
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    fail(
-        run, kExitWrite,
-        fillIn("\nError: can't write the audio file <%s>: %s.\n", {s.audio, std::strerror(errno)}));
+    fail(run, kExitWrite, audioCreateFailure(s.audio, std::string(std::strerror(errno)) + "."));
 }
 
 std::string numMessage() {
@@ -215,7 +213,7 @@ const std::vector<SetupCheck>& optionChecks() {
                         kMaxMinutes)},
       {.fails = [](S s) { return !s.audio.empty() && soundFormatFor(s.audio) == nullptr; },
        .exitCode = kExitFailure,
-       .message = "\nError: the audio file <%s> must end in " + soundEndings() + ".\n",
+       .message = audioEndingRefusal("%s"),
        .shown = [](S s) { return s.audio; }},
       {.step = checkAudioTarget},
   };

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/exitCodes.h"
+#include "core/refusal.h"
+
 namespace kc {
 namespace {
 
@@ -19,7 +22,7 @@ constexpr int kMp3Quality = 7;
 std::string systemReason(int error) { return std::string(std::strerror(error)) + "."; }
 
 [[noreturn]] void failWrite(const std::string& fileName, std::string_view reason) {
-  throw AudioError{audioWriteFailure(fileName, reason)};
+  throw Refusal{kExitWrite, audioWriteFailure(fileName, reason)};
 }
 
 std::string sndfileReason(SNDFILE* file) {
@@ -134,10 +137,6 @@ class LameSink final : public AudioSink {
 };
 
 }  // namespace
-
-std::string audioWriteFailure(const std::string& fileName, std::string_view reason) {
-  return "\nError: writing the audio file <" + fileName + "> failed: " + std::string(reason) + "\n";
-}
 
 bool isMp3(const SoundFormat& format) {
   return (format.sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;

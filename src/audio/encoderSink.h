@@ -2,7 +2,7 @@
 // an open descriptor in one format. libsndfile encodes WAV, FLAC, Ogg Vorbis
 // and Opus; MP3 goes to LAME itself, because through libsndfile LAME keeps
 // its slow analysis for music, which a keyed tone does not need (the frames
-// are the same). A failed write throws AudioError naming the file.
+// are the same). A failed write throws Refusal (exit 9) naming the file.
 #pragma once
 
 #include <memory>
@@ -13,12 +13,8 @@
 
 namespace kc {
 
-// The message for a failed write of the named audio file, with its reason
-// as a sentence: "\nError: writing the audio file <name> failed: reason\n".
-std::string audioWriteFailure(const std::string& fileName, std::string_view reason);
-
 // An encoder for the format on fd, which stays open when the sink goes.
-// Throws AudioError when the encoder cannot be set up; fileName names the
+// Throws Refusal (exit 9) when the encoder cannot be set up; fileName names the
 // file in messages.
 std::unique_ptr<AudioSink> openEncoder(int fd, const SoundFormat& format,
                                        const std::string& fileName);

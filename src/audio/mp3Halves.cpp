@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "audio/encoderSink.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "util/fd.h"
 
 namespace kc {
@@ -34,7 +37,7 @@ constexpr int64_t kMp3SeamMargin = kMp3FrameSamples;
 constexpr int64_t kMp3SplitSeconds = 60;
 
 [[noreturn]] void failWrite(const std::string& fileName, int error) {
-  throw AudioError{audioWriteFailure(fileName, std::string(std::strerror(error)) + ".")};
+  throw Refusal{kExitWrite, audioWriteFailure(fileName, std::string(std::strerror(error)) + ".")};
 }
 
 // A file for the second half beside the target, with no name, so that
@@ -80,38 +83,42 @@ bool wholeFrames(int fd, off_t frames) {
          header[0] == 0xFF && (header[1] & 0xE0) == 0xE0;
 }
 
-// Renders the second half on its own thread, block by block so that a stop
-// is heard soon; a failed write is kept for the first thread to raise.
+// Renders the second half block by block, so that a stop is heard soon; a
+// failed write is kept for the first thread to raise.
 struct TailWork {
   TailWork(Keyer& k, AudioSink& s, int64_t from, int64_t to)
       : keyer(k), sink(s), seam(from), total(to) {}
   Keyer& keyer;
   AudioSink& sink;
   int64_t seam, total;
+  std::vector<float> block = std::vector<float>(kBlockSamples);
   std::atomic<bool> stop{false}, done{false};
   std::atomic<int64_t> rendered{0};
-  std::optional<AudioError> failure;
+  std::optional<Refusal> failure;
 
-  void operator()() {
-    std::vector<float> block(kBlockSamples);
+  // Renders the next block; false once the half is done, failed or stopped.
+  bool step() {
+    if (stop || done) return false;
     try {
-      while (!stop && keyer.position() < total) {
-        const auto end = std::min(total, keyer.position() + static_cast<int64_t>(kBlockSamples));
-        renderInto(keyer, end, sink, block);
-        rendered = keyer.position() - seam;
-      }
-    } catch (const AudioError& error) {
+      const auto end = std::min(total, keyer.position() + static_cast<int64_t>(kBlockSamples));
+      renderInto(keyer, end, sink, block);
+      rendered = keyer.position() - seam;
+    } catch (const Refusal& error) {
       failure = error;
+      done = true;
     }
-    done = true;
+    if (keyer.position() >= total) done = true;
+    return !done;
   }
 };
 
 }  // namespace
 
-std::optional<int64_t> mp3Seam(const Keyer& keyer, int sampleRate) {
+std::jthread startThread(std::function<void()> work) { return std::jthread(std::move(work)); }
+
+std::optional<int64_t> mp3Seam(const Keyer& keyer, int sampleRate, unsigned cores) {
   const int64_t total = keyer.totalSamples();
-  if (total < kMp3SplitSeconds * sampleRate || std::thread::hardware_concurrency() < 2) {
+  if (total < kMp3SplitSeconds * sampleRate || cores < 2) {
     return std::nullopt;
   }
   const auto seamIn = [](const Keyer::Silence& quiet) {
@@ -124,9 +131,9 @@ std::optional<int64_t> mp3Seam(const Keyer& keyer, int sampleRate) {
   return seamIn(*quiet);
 }
 
-bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& format,
-                    std::string_view text, const AudioSettings& settings, int64_t seam,
-                    const AudioProgress& progress) {
+Mp3Halves writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& format,
+                         std::string_view text, const AudioSettings& settings, int64_t seam,
+                         const AudioProgress& progress, const ThreadStart& start) {
   const Timing timing = morseTiming(settings.wpm, settings.effectiveWpm);
   Keyer first(text, timing, settings.frequency, format.sampleRate);
   Keyer second(text, timing, settings.frequency, format.sampleRate);
@@ -145,7 +152,18 @@ bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& form
   renderInto(second, std::min(total, seam + kBlock), *tail, block);
 
   TailWork work(second, *tail, seam, total);
-  std::jthread worker(std::ref(work));
+  std::jthread worker;
+  try {
+    worker = start([&work] {
+      while (work.step()) {
+      }
+    });
+  } catch (const std::system_error&) {
+    // No second thread to be had (a limit on processes): the second half
+    // follows the first on this one, into the same two files, so the
+    // bytes are those of a run that had the thread.
+  }
+  const bool alone = !worker.joinable();
   struct Stopper {
     std::atomic<bool>& stop;
     ~Stopper() { stop = true; }
@@ -154,23 +172,26 @@ bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& form
     renderInto(first, std::min(seam, first.position() + kBlock), *head, block);
     if (progress) progress(first.position() + work.rendered, total);
   }
+  while (alone && work.step()) {
+    if (progress) progress(first.position() + work.rendered, total);
+  }
   while (!work.done) {
     if (progress) progress(first.position() + work.rendered, total);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  worker.join();
+  if (worker.joinable()) worker.join();
   if (work.failure) throw *work.failure;
   head->finish();
   tail->finish();
 
   const off_t kept = seam / kMp3FrameSamples;
-  if (!wholeFrames(fd, kept) || !wholeFrames(other.get(), 0)) return false;
+  if (!wholeFrames(fd, kept) || !wholeFrames(other.get(), 0)) return Mp3Halves::kNotJoined;
   if (ftruncate(fd, kept * kMp3FrameBytes) != 0 ||
       !append(other.get(), fd, kept * kMp3FrameBytes)) {
     failWrite(fileName, errno);
   }
   if (progress) progress(total, total);
-  return true;
+  return alone ? Mp3Halves::kJoinedOnOneThread : Mp3Halves::kJoinedOnTwoThreads;
 }
 
 }  // namespace kc

@@ -4,27 +4,43 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "audio/keyer.h"
 #include "audio/soundFile.h"
 
 namespace kc {
 
+// Starts a thread running work; throws std::system_error when no thread
+// can be had (a limit on processes). Tests hand writeMp3Halves one that
+// fails.
+using ThreadStart = std::function<std::jthread(std::function<void()>)>;
+std::jthread startThread(std::function<void()> work);
+
 // The sample where a second half may start: the first frame boundary past
 // the middle with silence over the encoder's lead-in and a margin before
-// it, or nothing (a short text, a single core, no long enough silence).
-std::optional<int64_t> mp3Seam(const Keyer& keyer, int sampleRate);
+// it, or nothing (a short text, fewer than 2 cores, no long enough silence).
+std::optional<int64_t> mp3Seam(const Keyer& keyer, int sampleRate,
+                               unsigned cores = std::thread::hardware_concurrency());
+
+// How the halves went.
+enum class Mp3Halves {
+  kJoinedOnTwoThreads,
+  kJoinedOnOneThread,  // no second thread could be started: one after the other
+  kNotJoined,          // the caller encodes the text whole, over what was written
+};
 
 // Encodes the keyed text as MP3 into fd (empty, readable, a regular file)
-// in two halves at once, split at seam; the second half goes to a scratch
-// file beside fileName first. Returns false when the halves cannot be
-// joined (the caller then encodes it whole, over what was written); throws
-// AudioError for a failed write.
-bool writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& format,
-                    std::string_view text, const AudioSettings& settings, int64_t seam,
-                    const AudioProgress& progress);
+// in two halves split at seam, the second on a thread of its own when one
+// can be started; the second half goes to a scratch file beside fileName
+// first. The bytes do not depend on the number of threads. Throws Refusal
+// (exit 9) for a failed write.
+Mp3Halves writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& format,
+                         std::string_view text, const AudioSettings& settings, int64_t seam,
+                         const AudioProgress& progress, const ThreadStart& start = startThread);
 
 }  // namespace kc

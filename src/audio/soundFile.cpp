@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
-#include <utf8proc.h>
 
 #include <array>
 #include <cerrno>
@@ -16,6 +15,8 @@
 #include "audio/morseCode.h"
 #include "audio/mp3Halves.h"
 #include "audio/oggSerial.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "util/fd.h"
 #include "util/pendingFile.h"
 #include "util/utf8.h"
@@ -34,22 +35,8 @@ constexpr std::array kFormats = {
     SoundFormat{".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 8000},
 };
 
-std::string showChar(char32_t c) {
-  const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
-  const bool invisible = c == 0xFFFD || category == UTF8PROC_CATEGORY_CC ||
-                         category == UTF8PROC_CATEGORY_CF || category == UTF8PROC_CATEGORY_CS ||
-                         category == UTF8PROC_CATEGORY_CO || category == UTF8PROC_CATEGORY_CN ||
-                         category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL ||
-                         category == UTF8PROC_CATEGORY_ZP || category == UTF8PROC_CATEGORY_MN ||
-                         category == UTF8PROC_CATEGORY_ME;
-  if (!invisible) return encodeUtf8(std::u32string(1, c));
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  return code;
-}
-
 [[noreturn]] void failWrite(const std::string& fileName, int error) {
-  throw AudioError{audioWriteFailure(fileName, std::string(std::strerror(error)) + ".")};
+  throw Refusal{kExitWrite, audioWriteFailure(fileName, std::string(std::strerror(error)) + ".")};
 }
 
 // Keys the text whole into the file open on fd.
@@ -87,37 +74,30 @@ std::string soundEndings() {
   return list;
 }
 
-std::string unkeyableMessage(std::string_view text) {
-  const std::u32string found = unkeyableChars(text);
-  if (found.empty()) return "";
-  std::string shown;
-  for (char32_t c : found) {
-    if (!shown.empty()) shown += ' ';
-    shown += showChar(c);
-  }
-  return "\nError: no Morse code for <" + shown +
-         "> in the practice text, so it can't be keyed as audio. Leave "
-         "these characters out of the lists and files the text is made from.\n";
+std::string audioEndingRefusal(const std::string& fileName) {
+  return "\nError: the audio file <" + fileName + "> must end in " + soundEndings() + ".\n";
+}
+
+std::string audioCreateFailure(const std::string& fileName, std::string_view reason) {
+  return "\nError: can't write the audio file <" + fileName + ">: " + std::string(reason) + "\n";
+}
+
+std::string audioWriteFailure(const std::string& fileName, std::string_view reason) {
+  return "\nError: writing the audio file <" + fileName + "> failed: " + std::string(reason) + "\n";
 }
 
 PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text,
                               const AudioSettings& settings, const AudioProgress& progress) {
   const SoundFormat* format = soundFormatFor(fileName);
-  if (format == nullptr) {
-    throw AudioError{"\nError: the audio file <" + fileName + "> must end in " + soundEndings() +
-                     ".\n"};
-  }
-  if (std::string message = unkeyableMessage(text); !message.empty()) {
-    throw AudioError{std::move(message)};
-  }
+  if (format == nullptr) throw Refusal{kExitFailure, audioEndingRefusal(fileName)};
 
   PendingFile pending;
   errno = 0;
   const bool opened = pending.open(fileName);
   Fd temp(opened ? ::open(pending.path().c_str(), O_RDWR | O_TRUNC | O_CLOEXEC) : -1);
   if (temp.get() < 0) {
-    throw AudioError{"\nError: can't write the audio file <" + fileName +
-                     ">: " + std::strerror(errno) + ".\n"};
+    throw Refusal{kExitWrite,
+                  audioCreateFailure(fileName, std::string(std::strerror(errno)) + ".")};
   }
 
   const std::optional<int64_t> seam =
@@ -125,7 +105,8 @@ PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text
                                      settings.frequency, format->sampleRate),
                                format->sampleRate)
                      : std::nullopt;
-  if (!seam || !writeMp3Halves(fileName, temp.get(), *format, text, settings, *seam, progress)) {
+  if (!seam || writeMp3Halves(fileName, temp.get(), *format, text, settings, *seam, progress) ==
+                   Mp3Halves::kNotJoined) {
     if (seam && (ftruncate(temp.get(), 0) != 0 || lseek(temp.get(), 0, SEEK_SET) != 0)) {
       failWrite(fileName, errno);
     }
