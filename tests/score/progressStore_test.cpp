@@ -302,7 +302,11 @@ TEST(ProgressStore, ReadOnlyFolderIsNamed) {
     const std::string message = failureOf([&] {
       ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KM"));
     });
-    if (::write(pipeFds[1], message.data(), message.size()) < 0) ::_exit(5);
+    // A file not made yet in the same folder: the folder is named too.
+    const std::string fresh =
+        failureOf([&] { ProgressStore::openForWriting(folder + "/new.db", false); });
+    const std::string both = message + fresh;
+    if (::write(pipeFds[1], both.data(), both.size()) < 0) ::_exit(5);
   });
   ::close(pipeFds[1]);
   std::string got(1000, '\0');
@@ -310,9 +314,12 @@ TEST(ProgressStore, ReadOnlyFolderIsNamed) {
   ::close(pipeFds[0]);
   ::chmod(folder.c_str(), 0755);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(got, "\nError: the folder " + folder + " of the progress file " + path +
-                     " is read-only, so nothing can be recorded. Use -noLog, or name a file in "
-                     "another folder with -progressFile.\n");
+  auto readOnly = [&](const std::string& file) {
+    return "\nError: the folder " + folder + " of the progress file " + file +
+           " is read-only, so nothing can be recorded. Use -noLog, or name a file in another "
+           "folder with -progressFile.\n";
+  };
+  EXPECT_EQ(got, readOnly(path) + readOnly(folder + "/new.db"));
   EXPECT_EQ(sessionCount(path), 1u);
 }
 
