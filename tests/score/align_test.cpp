@@ -81,8 +81,10 @@ TEST(AlignCopy, EachSlipCostsOnlyItself) {
       // was pinned to the key's last, and everything before it lost.
       {"a repeated group", "KMRES ABCDE KMRES", "KMRES ABXDE",
        "KMRES AB[C:X]DE[ -][K-][M-][R-][E-][S-]"},
-      // A space one character late costs two gaps, less than moving a character.
+      // A space one character late or early costs two gaps, less than moving a
+      // character (which a dearer gap would tie with, and the walk back choose).
       {"a space one character late", "ABC DEF", "ABCD EF", "ABC[ -]D[+ ]EF"},
+      {"a space one character early", "ABCD EF", "ABC DEF", "ABC[+ ]D[ -]EF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

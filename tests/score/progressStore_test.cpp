@@ -28,6 +28,12 @@ TEST(DefaultProgressPath, XdgDataHomeThenHome) {
   EXPECT_EQ(defaultProgressPath("relative", "/home/a"),
             "/home/a/.local/share/keyclacker/progress.db");
   EXPECT_EQ(defaultProgressPath(nullptr, "/home/a"), "/home/a/.local/share/keyclacker/progress.db");
+  // A relative HOME would put the history wherever the run happens to be.
+  const std::string noPlace =
+      "\nError: no place for the progress file: neither XDG_DATA_HOME nor HOME names a folder "
+      "from the root. Name one with -progressFile, or use -noLog.\n";
+  EXPECT_EQ(failureOf([] { defaultProgressPath(nullptr, "home/a"); }), noPlace);
+  EXPECT_EQ(failureOf([] { defaultProgressPath("data", "."); }), noPlace);
   EXPECT_EQ(
       failureOf([] { defaultProgressPath(nullptr, nullptr); }),
       "\nError: no place for the progress file: neither XDG_DATA_HOME nor HOME names a folder "
@@ -263,6 +269,58 @@ TEST(ProgressStore, SessionsOfALessonRange) {
     for (const SessionLine& line : store->sessions(row.filter)) lessons += line.lesson + ",";
     EXPECT_EQ(lessons, row.lessons);
   }
+}
+
+// The folders made for the history are the learner's alone.
+TEST(ProgressStore, NewFoldersArePrivate) {
+  TempDir dir;
+  { ProgressStore::openForWriting(dir.file("data/keyclacker/progress.db"), true); }
+  for (const char* folder : {"data", "data/keyclacker"}) {
+    SCOPED_TRACE(folder);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file(folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+}
+
+// A writable file in a read-only folder was said to be read-only itself;
+// SQLite cannot make its journal there, and the message names the folder.
+TEST(ProgressStore, ReadOnlyFolderIsNamed) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string folder = dir.file("ro");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/progress.db";
+  { ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KMU")); }
+  ::chmod(path.c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  // Root writes in any folder; the check runs as nobody in a child.
+  const int code = inChild([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
+    const std::string message = failureOf([&] {
+      ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KM"));
+    });
+    // A file not made yet in the same folder: the folder is named too.
+    const std::string fresh =
+        failureOf([&] { ProgressStore::openForWriting(folder + "/new.db", false); });
+    const std::string both = message + fresh;
+    if (::write(pipeFds[1], both.data(), both.size()) < 0) ::_exit(5);
+  });
+  ::close(pipeFds[1]);
+  std::string got(1000, '\0');
+  got.resize(static_cast<size_t>(std::max<ssize_t>(0, ::read(pipeFds[0], got.data(), got.size()))));
+  ::close(pipeFds[0]);
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(code, 0);
+  auto readOnly = [&](const std::string& file) {
+    return "\nError: the folder " + folder + " of the progress file " + file +
+           " is read-only, so nothing can be recorded. Use -noLog, or name a file in another "
+           "folder with -progressFile.\n";
+  };
+  EXPECT_EQ(got, readOnly(path) + readOnly(folder + "/new.db"));
+  EXPECT_EQ(sessionCount(path), 1u);
 }
 
 }  // namespace

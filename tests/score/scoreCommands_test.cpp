@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +197,26 @@ TEST(ScoreCommand, ProgressOfALessonRange) {
       "Sessions for lessons 3 to 6, oldest first (Eff.: the effective speed):\n"
       "  Date and time        Lesson   WPM  Eff.      Right  Accuracy\n"
       "  2026-12-17 01:00:00  4          -     -        4/4    50.0 %");
+}
+
+// A report sent to a full disk was said to fail with "No such file or
+// directory" (the store's own calls had overwritten the error), and the
+// session was recorded although the learner never saw the report.
+TEST(ScoreCommand, AReportThatCannotBeWrittenIsNotRecorded) {
+  TempDir dir;
+  dir.write("key.txt", "KMUR");
+  dir.write("copy.txt", "KMUR");
+  const std::string command = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + dir.file("data") +
+                              "' " + KC_BINARY +
+                              " -score=copy.txt -key=key.txt -progressFile=p.db >/dev/full "
+                              "2>err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitWrite);
+  const std::string err = dir.read("err.txt");
+  EXPECT_EQ(err.substr(err.rfind('\n', err.size() - 2) + 1), "No space left on device\n");
+  auto store = ProgressStore::openForReading(dir.file("p.db"));
+  EXPECT_TRUE(!store || store->sessions({}).empty());
 }
 
 }  // namespace
