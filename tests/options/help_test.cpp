@@ -245,11 +245,12 @@ std::string optionsListing(const std::string& num) {
   return kOptionsHeading +
          "MMR=false\naudio=\nbandwidth=500\ncallSigns=false\ncc=false\ncgLen=5:5\n"
          "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
-         "delimiterNum=0:0\ndisplayFormat=\nfarnsworth=0\nfavorLast=false\nfavorWeak=false\n"
+         "delimiterNum=0:0\ndevice=\ndisplayFormat=\nfarnsworth=0\nfavorLast=false\nfavorWeak="
+         "false\n"
          "fist=0\nheadCopy=0\ninFile=\ninLen=1:5\ninList=A-Za-z\nkey=\nlesson=0\nlessonList=false\n"
          "minutes=0\nmixedMode=0\nmust=\nnoLog=false\nnum=" +
          num +
-         "\noptFile=\nordered=false\noutFile=\npermute=\npreLen=0:0\npreList=0-9/"
+         "\noptFile=\nordered=false\noutFile=\npermute=\nplay=false\npreLen=0:0\npreList=0-9/"
          ",.?=\nprogress=false\nprogressFile=\nprosignFile=\n"
          "qrm=0\nqrn=0\nqsb=0\nqsbRate=0.3\nrandom=false\nrepeat=1\nreview=false\nscore=\nseed="
          "\nsend=\nsnr=\nsufLen=0:0\n"
