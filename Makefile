@@ -39,15 +39,19 @@ uninstall:
 	@sh scripts/uninstall.sh $(RELEASE)/install_manifest.txt "$(PREFIX)" "$(DESTDIR)"
 
 # Fuzz targets with clang's libFuzzer, each run SECONDS seconds from the seed
-# corpus in fuzz/corpus (new inputs go to build/fuzz/corpus).
+# corpus in fuzz/corpus (new inputs go to build/fuzz/corpus); TARGETS="score
+# keyer" runs only those.
 SECONDS ?= 60
+TARGETS ?=
+# The compiler cache, where there is one, spares rebuilding what did not change.
+LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fuzz:
 	@EXTRA_PACKAGES="clang" sh scripts/deps.sh
 	@# libFuzzer ships in the runtime package of whichever clang Debian installed.
 	@EXTRA_PACKAGES="libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev" sh scripts/deps.sh
-	@CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKC_FUZZ=ON -DKC_TESTS=OFF >/dev/null
+	@CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKC_FUZZ=ON -DKC_TESTS=OFF $(LAUNCHER) >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
-	@sh fuzz/run.sh build/fuzz $(SECONDS) $(JOBS)
+	@sh fuzz/run.sh build/fuzz $(SECONDS) $(JOBS) $(TARGETS)
 
 clean:
 	rm -rf build

@@ -1,7 +1,9 @@
 #!/bin/sh
-# Runs every fuzz target for the given seconds, a few at a time, and prints
-# the executions per second and the corpus size of each. Fails when a target
-# finds a crash, a sanitizer report, a timeout or runs out of memory.
+# Runs every fuzz target for the given seconds, a few at a time, with the
+# dictionary of prosign spellings, and prints the executions per second and
+# the corpus size of each. Fails when a target finds a crash, a sanitizer
+# report, a broken property, a timeout or runs out of memory.
+# Usage: run.sh build/fuzz SECONDS [JOBS] [TARGET...]  (all targets when none is named)
 set -u
 build="$(cd "$1" && pwd)"
 seconds="$2"
@@ -10,13 +12,18 @@ here="$(cd "$(dirname "$0")" && pwd)"
 status=0
 running=0
 pids=""
-for bin in "$build"/*_fuzz; do
+shift $(($# < 3 ? $# : 3))
+bins=""
+for name in "$@"; do bins="$bins $build/${name}_fuzz"; done
+[ -n "$bins" ] || bins="$(ls "$build"/*_fuzz)"
+for bin in $bins; do
   target="$(basename "$bin" _fuzz)"
   work="$build/corpus/$target"
   mkdir -p "$work" "$build/logs" "$build/artifacts"
   (
     "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$build/artifacts/$target-" "$work" "$here/corpus/$target" \
+      -dict="$here/prosigns.dict" -artifact_prefix="$build/artifacts/$target-" \
+      "$work" "$here/corpus/$target" \
       >"$build/logs/$target.log" 2>&1
   ) &
   pids="$pids $!:$target"

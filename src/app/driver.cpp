@@ -4,17 +4,18 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <ostream>
 
 #include "app/modeTable.h"
+#include "app/scoreCommands.h"
 #include "app/setUp.h"
 #include "audio/soundFile.h"
 #include "audio/timing.h"
 #include "core/refusal.h"
 #include "output/output.h"
 #include "output/tutor.h"
-#include "score/scoreModes.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -108,11 +109,7 @@ PendingFile writeAudio(Run& run, const std::string& text) {
   settings.wpm = static_cast<double>(s.wpm);
   settings.effectiveWpm = static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm);
   settings.frequency = static_cast<double>(s.tone);
-  try {
-    return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
-  } catch (const AudioError& error) {
-    refuse(kExitWrite, error.message);
-  }
+  return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
 }
 
 }  // namespace
@@ -140,8 +137,7 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   // one leaves the old audio as it leaves the old text.
   if (audio && !audio->commit()) {
     const std::string error = systemError();
-    refuse(kExitWrite, fillIn("\nError: writing the audio file <%s> failed: %s.\n",
-                              {run.settings.audio, error}));
+    refuse(kExitWrite, audioWriteFailure(run.settings.audio, error + "."));
   }
   recordPracticeRun(run, text);
   return kExitOk;
@@ -159,23 +155,23 @@ int printedRefusal(Console& console, const Refusal& refusal) {
 
 }  // namespace
 
-int runToExitCode(Run& run, const std::vector<std::string>& argv) {
+int exitCodeOfRun(Console& console, const std::function<int()>& body) {
   try {
-    return runProgram(run, argv);
-  } catch (const ExitRequest& request) {
-    run.console.out.flush();
-    run.console.err.flush();
-    return request.code;
+    return body();
   } catch (const Refusal& refusal) {
-    return printedRefusal(run.console, refusal);
+    return printedRefusal(console, refusal);
   } catch (const std::exception& error) {
     // A fault no refusal foresaw (memory, a thread that could not start)
     // still ends with a message and a code, not an abort; files being
     // written are pending and are removed as the stack unwinds.
-    return printedRefusal(run.console, {kExitInternal, unexpectedFaultMessage(error.what())});
+    return printedRefusal(console, {kExitInternal, unexpectedFaultMessage(error.what())});
   } catch (...) {
-    return printedRefusal(run.console, {kExitInternal, unexpectedFaultMessage("unknown fault")});
+    return printedRefusal(console, {kExitInternal, unexpectedFaultMessage("unknown fault")});
   }
+}
+
+int runToExitCode(Run& run, const std::vector<std::string>& argv) {
+  return exitCodeOfRun(run.console, [&] { return runProgram(run, argv); });
 }
 
 std::string unexpectedFaultMessage(std::string_view what) {

@@ -1,5 +1,6 @@
 #include "app/modeTable.h"
 
+#include "app/scoreCommands.h"
 #include "modes/callSign.h"
 #include "modes/codeGroups.h"
 #include "modes/lessonlist.h"
@@ -8,7 +9,6 @@
 #include "modes/sendGroups.h"
 #include "modes/text.h"
 #include "modes/words.h"
-#include "score/scoreModes.h"
 
 namespace kc {
 

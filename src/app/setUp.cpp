@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "app/modeTable.h"
+#include "app/scoreCommands.h"
 #include "app/setupChecks.h"
 #include "core/refusal.h"
 #include "lessons/lessonChars.h"
@@ -16,7 +17,6 @@
 #include "options/options.h"
 #include "output/output.h"
 #include "prosigns/prosign.h"
-#include "score/scoreModes.h"
 #include "shaping/delimiters.h"
 #include "util/quote.h"
 #include "util/utf8.h"

@@ -73,8 +73,7 @@ void checkAudioTarget(const Settings& s, const std::string& optionFileRead) {
   const std::string folder = slash == std::string::npos ? "." : s.audio.substr(0, slash + 1);
   errno = ENOTDIR;
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    refuse(kExitWrite, fillIn("\nError: can't write the audio file <%s>: %s.\n",
-                              {s.audio, std::strerror(errno)}));
+    refuse(kExitWrite, audioCreateFailure(s.audio, std::string(std::strerror(errno)) + "."));
 }
 
 namespace {
@@ -96,6 +95,13 @@ const std::vector<SetupCheck>& requestChecks() {
       {.fails = [](S s) { return !s.key.empty() && s.score.empty(); },
        .exitCode = kExitFailure,
        .message = "\nError: option <key> is only used with <score>, the copy to score.\n"},
+      // A report goes to the screen; the output file would be asked about,
+      // announced and then left as it was.
+      {.fails = [](S s) { return !s.outFile.empty() && chosenMode(s).when == ModeStage::kReport; },
+       .exitCode = kExitFailure,
+       .message = "\nError: option <%s> prints its report on the screen and writes no <outFile>; "
+                  "leave out <outFile>, or redirect the report: > file.\n",
+       .shown = [](S s) { return std::string(chosenMode(s).option); }},
       {.fails =
            [](S s) {
              return !s.permute.empty() && s.permute != "p" && s.permute != "t" && s.permute != "b";
@@ -229,7 +235,7 @@ const std::vector<SetupCheck>& audioChecks() {
                         kMaxMinutes)},
       {.fails = [](S s) { return !s.audio.empty() && soundFormatFor(s.audio) == nullptr; },
        .exitCode = kExitFailure,
-       .message = "\nError: the audio file <%s> must end in " + soundEndings() + ".\n",
+       .message = audioEndingRefusal("%s"),
        .shown = [](S s) { return s.audio; }},
   };
   return checks;

@@ -129,4 +129,28 @@ size_t Keyer::render(std::span<float> block) {
   return static_cast<size_t>(count);
 }
 
+void renderInto(Keyer& keyer, int64_t end, AudioSink& sink, std::span<float> buffer) {
+  while (keyer.position() < end) {
+    const auto room = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(buffer.size()), end - keyer.position()));
+    const size_t count = keyer.render(buffer.first(room));
+    if (count == 0) break;
+    sink.write(buffer.first(count));
+  }
+}
+
+void keyInto(std::string_view keyed, const AudioSettings& settings, AudioSink& sink,
+             const AudioProgress& progress) {
+  Keyer keyer(keyed, morseTiming(settings.wpm, settings.effectiveWpm), settings.frequency,
+              sink.sampleRate());
+  std::vector<float> block(kBlockSamples);
+  while (keyer.position() < keyer.totalSamples()) {
+    const int64_t end =
+        std::min(keyer.totalSamples(), keyer.position() + static_cast<int64_t>(kBlockSamples));
+    renderInto(keyer, end, sink, block);
+    if (progress) progress(keyer.position(), keyer.totalSamples());
+  }
+  sink.finish();
+}
+
 }  // namespace kc

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/sink.h"
 #include "audio/timing.h"
 
 namespace kc {
@@ -23,6 +24,20 @@ inline constexpr double kEdgeSeconds = 0.005;
 // Silence after the closing word gap: players and decoders that stop as
 // the sound stops would otherwise cut off the last character.
 inline constexpr double kTailSeconds = 0.5;
+
+// The speeds and the tone of keyed audio.
+struct AudioSettings {
+  double wpm = 20;           // character speed
+  double effectiveWpm = 20;  // Farnsworth speed, at most wpm
+  double frequency = 600;    // tone, Hz
+};
+
+// Called after each rendered block with the samples done and the total.
+using AudioProgress = std::function<void(int64_t done, int64_t total)>;
+
+// Samples rendered at a time: small enough to stay in cache, large enough
+// that a sink's per-block cost does not show.
+inline constexpr size_t kBlockSamples = 8192;
 
 class Keyer {
  public:
@@ -78,5 +93,17 @@ class Keyer {
   bool haveSpan_ = false;
   int64_t on_ = 0, off_ = 0;  // the current tone, in samples
 };
+
+// Keys the text into the sink at the sink's rate, block by block, calling
+// progress after each block, then finishes the sink. Requires a text
+// without unkeyable characters (they are passed over) and a tone below half
+// the sink's rate. Whatever the sink or progress throws passes through; the
+// sink is then not finished.
+void keyInto(std::string_view keyed, const AudioSettings& settings, AudioSink& sink,
+             const AudioProgress& progress = nullptr);
+
+// Renders from the keyer into the sink up to sample end (exclusive), in
+// blocks of the given buffer; the sink is not finished.
+void renderInto(Keyer& keyer, int64_t end, AudioSink& sink, std::span<float> buffer);
 
 }  // namespace kc

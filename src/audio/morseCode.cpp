@@ -1,8 +1,11 @@
 #include "audio/morseCode.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 
 #include "util/utf8.h"
 
@@ -73,6 +76,22 @@ size_t prosignLetters(std::string_view text, size_t pos, size_t& skip) {
     if (rest.size() >= 3 && isAsciiLetter(rest[1]) && isAsciiLetter(rest[2])) return 2;
   }
   return 0;
+}
+
+// A character as a learner can read it in a message: invisible and
+// combining ones by their code point.
+std::string showChar(char32_t c) {
+  const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  const bool invisible = c == 0xFFFD || category == UTF8PROC_CATEGORY_CC ||
+                         category == UTF8PROC_CATEGORY_CF || category == UTF8PROC_CATEGORY_CS ||
+                         category == UTF8PROC_CATEGORY_CO || category == UTF8PROC_CATEGORY_CN ||
+                         category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL ||
+                         category == UTF8PROC_CATEGORY_ZP || category == UTF8PROC_CATEGORY_MN ||
+                         category == UTF8PROC_CATEGORY_ME;
+  if (!invisible) return encodeUtf8(std::u32string(1, c));
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  return code;
 }
 
 }  // namespace
@@ -151,6 +170,19 @@ std::u32string unkeyableChars(std::string_view text) {
     }
   }
   return found;
+}
+
+std::string unkeyableMessage(std::string_view text) {
+  const std::u32string found = unkeyableChars(text);
+  if (found.empty()) return "";
+  std::string shown;
+  for (char32_t c : found) {
+    if (!shown.empty()) shown += ' ';
+    shown += showChar(c);
+  }
+  return "\nError: no Morse code for <" + shown +
+         "> in the practice text, so it can't be keyed as audio. Leave "
+         "these characters out of the lists and files the text is made from.\n";
 }
 
 }  // namespace kc

@@ -56,4 +56,9 @@ class KeyReader {
 // of first appearance (empty when the whole text can be keyed).
 std::u32string unkeyableChars(std::string_view text);
 
+// The message that refuses a text holding unkeyable characters, naming each
+// once (invisible ones by code point), or "" when every character of the
+// text has a Morse code.
+std::string unkeyableMessage(std::string_view text);
+
 }  // namespace kc

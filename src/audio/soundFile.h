@@ -1,16 +1,17 @@
 // Sound files of keyed practice text: the format follows the file name's
-// ending, libsndfile encodes, and the file is written beside the target
-// under a temporary name and renamed over it only when complete, so a
-// failed or interrupted run never leaves a partial file. Failures come back
-// as AudioError carrying the message for the user; nothing here prints or
-// ends the process.
+// ending, an encoder sink takes the keyed blocks, and the file is written
+// beside the target under a temporary name and renamed over it only when
+// complete, so a failed or interrupted run never leaves a partial file.
+// Failures throw Refusal carrying the message for the user; nothing here
+// prints or ends the process. The messages about an audio file are made
+// here alone, for the checks before a run too.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "audio/keyer.h"
 #include "util/pendingFile.h"
 
 namespace kc {
@@ -27,39 +28,28 @@ const SoundFormat* soundFormatFor(std::string_view fileName);
 // The endings the program writes, for messages: ".wav, .flac, .ogg, .opus or .mp3".
 std::string soundEndings();
 
-// A failure to write a sound file; message is the complete text for the
-// user ("\nError: ...\n").
-struct AudioError {
-  std::string message;
-};
+// The messages about an audio file, each complete ("\nError: ...\n"):
+// a name with an ending the program does not write;
+std::string audioEndingRefusal(const std::string& fileName);
+// a file that cannot be made (reason as a sentence, "Permission denied.");
+std::string audioCreateFailure(const std::string& fileName, std::string_view reason);
+// a file whose writing failed part way or at the end.
+std::string audioWriteFailure(const std::string& fileName, std::string_view reason);
 
-struct AudioSettings {
-  double wpm = 20;           // character speed
-  double effectiveWpm = 20;  // Farnsworth speed, at most wpm
-  double frequency = 600;    // tone, Hz
-};
-
-// Called after each rendered block with the samples done and the total.
-using AudioProgress = std::function<void(int64_t done, int64_t total)>;
-
-// The message that refuses a text holding unkeyable characters, or "" when
-// every character of the text has a Morse code.
-std::string unkeyableMessage(std::string_view text);
-
-// Writes the text as Morse audio to a temporary file beside the named
-// one and hands it back complete, not yet in the target's place: the
-// caller commits it once the rest of the run has succeeded, and a run
-// that fails leaves the target as it was. Throws as writeMorseAudio.
+// Writes the keyed text as Morse audio to a temporary file beside the
+// named one and hands it back complete, not yet in the target's place: the
+// caller commits it once the rest of the run has succeeded, and a run that
+// fails leaves the target as it was. Requires a text that can be keyed
+// (unkeyableChars empty: the caller refuses it first) and valid settings
+// (0 < effectiveWpm <= wpm, a tone below half the format's sample rate).
+// Throws Refusal: exit 1 for an unknown ending; exit 9 for a folder that
+// cannot be written and any write failure (the temporary file is removed).
 PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text,
                               const AudioSettings& settings,
                               const AudioProgress& progress = nullptr);
 
-// Writes the text as Morse audio to the named file, replacing it only when
-// the new file is complete. Throws AudioError for an unknown ending, a text
-// with unkeyable characters (checked before any file is made), a folder
-// that cannot be written, and any write failure (the temporary file is
-// removed). Requires valid settings (0 < effectiveWpm <= wpm, a tone below
-// half the format's sample rate).
+// As prepareMorseAudio, and commits the file at once: the target is
+// replaced only when the new file is complete.
 void writeMorseAudio(const std::string& fileName, std::string_view text,
                      const AudioSettings& settings, const AudioProgress& progress = nullptr);
 

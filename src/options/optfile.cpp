@@ -17,6 +17,7 @@
 #include "core/refusal.h"
 #include "options/closestNames.h"
 #include "options/optionTable.h"
+#include "util/fd.h"
 #include "util/files.h"
 
 namespace kc {
@@ -166,12 +167,12 @@ bool writeAll(int fd, std::string_view text) {
   // makes sure no file that appeared since, or that a dangling link leads
   // to, is truncated.
   errno = 0;
-  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) refuse(kExitFailure, fillIn("\n%s\nFile name <%s>.\n", {systemError(), name}));
+  Fd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd) refuse(kExitFailure, fillIn("\n%s\nFile name <%s>.\n", {systemError(), name}));
 
-  const auto writeFailed = [&](bool closed) {
+  const auto writeFailed = [&] {
     const std::string error = systemError();
-    if (!closed) ::close(fd);
+    fd.close();
     // Half an option file would silently lose options on the next run;
     // the file is our own, made just now.
     ::unlink(name.c_str());
@@ -184,10 +185,10 @@ bool writeAll(int fd, std::string_view text) {
     std::string line(rest);
     line += '\n';
     errno = 0;
-    if (!writeAll(fd, line)) writeFailed(false);
+    if (!writeAll(fd.get(), line)) writeFailed();
   }
   errno = 0;
-  if (::close(fd) != 0) writeFailed(true);
+  if (!fd.close()) writeFailed();
   // Nothing was practised, so the run ends as a refused one does.
   endRun(kExitFailure, fillIn("\nOption file=<%s> has been created.\n", {name}));
 }

@@ -253,11 +253,11 @@ Score scoreCopy(std::u32string_view key, std::u32string_view copy) {
   return score;
 }
 
-bool readyForNext(int right, int sent) { return int64_t{right} * 10 >= int64_t{sent} * 9; }
+bool readyForNext(int64_t right, int64_t sent) { return right * 10 >= sent * 9; }
 
-std::string percentText(int right, int sent) {
+std::string percentText(int64_t right, int64_t sent) {
   if (sent <= 0) return "0.0 %";
-  const int64_t tenths = int64_t{right} * 1000 / sent;
+  const int64_t tenths = right * 1000 / sent;
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %";
 }
 

@@ -47,10 +47,10 @@ Score scoreCopy(std::u32string_view key, std::u32string_view copy);
 
 // The Koch rule: at least 90 % right moves the learner on. Counted in whole
 // characters, so 899 of 1000 is not enough and 900 is. Requires sent > 0.
-bool readyForNext(int right, int sent);
+bool readyForNext(int64_t right, int64_t sent);
 
 // Percentage with one decimal, rounded down so that 89.96 % shows as 89.9.
-std::string percentText(int right, int sent);
+std::string percentText(int64_t right, int64_t sent);
 
 // What the report knows about the lesson of the key.
 struct LessonContext {

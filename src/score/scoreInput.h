@@ -13,7 +13,7 @@ namespace kc {
 inline constexpr size_t kMaxScoreTextBytes = size_t{16} << 20;
 
 // Reads the file named path and returns its symbols (toSymbols). `what` is
-// "key" or "copy". Throws ScoreError when the file cannot be read, is
+// "key" or "copy". Refuses (exit 3) when the file cannot be read, is
 // larger than kMaxScoreTextBytes, is not UTF-8 text, or holds no character.
 std::u32string readScoreText(const std::string& path, std::string_view what);
 

@@ -1,6 +1,7 @@
 #include "score/scoreRun.h"
 
-#include "score/scoreError.h"
+#include "core/refusal.h"
+#include "score/progressView.h"
 #include "score/scoreInput.h"
 #include "score/symbols.h"
 
@@ -41,7 +42,7 @@ ScoredCopy scoreFiles(const ScoreJob& job) {
       if (auto store = ProgressStore::openForReading(job.progressPath)) {
         scored.practice = store->findPractice(scored.keyHash);
       }
-    } catch (const ScoreError&) {
+    } catch (const Refusal&) {
       // The same fault stops recordScore with its message, after the report.
     }
   }
@@ -79,17 +80,25 @@ std::string recordScore(const ScoreJob& job, const ScoredCopy& scored) {
   return "Recorded as session " + std::to_string(id) + " in " + job.progressPath + ".\n";
 }
 
-std::string progressReport(const std::string& path, const std::string& lesson) {
+LessonFilter lessonFilter(const std::optional<LessonSelection>& lesson) {
+  if (!lesson) return {};
+  const bool range = lesson->text.find(':') != std::string::npos;
+  return {(range ? lesson->min : lesson->max) + 1, lesson->max + 1};
+}
+
+std::string progressReport(const std::string& path, const std::optional<LessonSelection>& lesson) {
+  const std::string name = lesson ? lesson->text : "";
   auto store = ProgressStore::openForReading(path);
-  if (!store) return formatProgress({}, {}, lesson);
-  return formatProgress(store->sessions(lesson), store->charHistory(lesson, kWeakWindow), lesson);
+  if (!store) return formatProgress({}, {}, name);
+  const LessonFilter filter = lessonFilter(lesson);
+  return formatProgress(store->sessions(filter), store->charHistory(filter, kWeakWindow), name);
 }
 
 std::vector<std::pair<char32_t, int>> weakRepeats(const std::string& path,
                                                   std::u32string_view lessonChars) {
   auto store = ProgressStore::openForReading(path);
   if (!store) return {};
-  return favorWeakRepeats(lessonChars, store->charHistory("", kWeakWindow));
+  return favorWeakRepeats(lessonChars, store->charHistory({}, kWeakWindow));
 }
 
 void recordPracticeText(const std::string& path, bool createFolder, std::string_view text,

@@ -1,7 +1,8 @@
 // The score, progress and favorWeak features as whole operations over
 // files, for the driver to call: what to read, what to print, what to keep.
-// Failures are ScoreErrors carrying the message; nothing here prints or
-// ends the run.
+// A failure is a Refusal: exit 3 for a key or copy that cannot be
+// scored, exit 4 for a progress file that cannot be used; nothing here
+// prints or ends the run.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "score/progressStore.h"
 #include "score/score.h"
+#include "score/weighting.h"
 
 namespace kc {
 
@@ -39,16 +41,20 @@ struct ScoredCopy {
 };
 
 // Reads and scores the copy against the key, and looks the key up among the
-// recorded practice runs. Throws ScoreError when the key or copy cannot be
+// recorded practice runs. Refuses (exit 3) when the key or copy cannot be
 // scored; a progress file that cannot be read is left to recordScore.
 ScoredCopy scoreFiles(const ScoreJob& job);
 
 // Stores the scored copy as a session and returns the line that says so.
-// Throws ScoreError when the progress file cannot take it.
+// Refuses (exit 4) when the progress file cannot take it.
 std::string recordScore(const ScoreJob& job, const ScoredCopy& scored);
 
-// The history view of the progress file (lesson empty for all lessons).
-std::string progressReport(const std::string& path, const std::string& lesson);
+// The sessions a lesson value names: those of a lesson inside a range
+// ("3:6": lessons 3 to 6), else of the lesson itself; every one when none.
+LessonFilter lessonFilter(const std::optional<LessonSelection>& lesson);
+
+// The history view of the progress file, narrowed to the lesson when given.
+std::string progressReport(const std::string& path, const std::optional<LessonSelection>& lesson);
 
 // favorWeak repeat counts for the lesson's characters from the progress
 // file; empty when there is no history for them.

@@ -2,10 +2,11 @@
 
 #include <utf8proc.h>
 
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "output/tutor.h"
 #include "prosigns/prosign.h"
 #include "prosigns/prosignCodes.h"
-#include "score/scoreError.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -39,9 +40,10 @@ void checkText(std::string_view text, std::string_view what) {
     if (b < 0x80) {
       const bool blank = b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r';
       if ((b < 0x20 && !blank) || b == 0x7F) {
-        throw ScoreError("\nError: the " + std::string(what) +
-                         " is not text (a control byte at line " + std::to_string(line) +
-                         ", column " + std::to_string(column) + "): is it a binary file?\n");
+        throw Refusal{kExitScoreInput, "\nError: the " + std::string(what) +
+                                           " is not text (a control byte at line " +
+                                           std::to_string(line) + ", column " +
+                                           std::to_string(column) + "): is it a binary file?\n"};
       }
       if (b == '\n') {
         ++line;
@@ -56,10 +58,11 @@ void checkText(std::string_view text, std::string_view what) {
     const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
                                     static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
     if (n <= 0 || cp < 0) {
-      throw ScoreError("\nError: the " + std::string(what) +
-                       " is not UTF-8 text (an invalid byte at line " + std::to_string(line) +
-                       ", column " + std::to_string(column) +
-                       "). Save it as UTF-8 and try again.\n");
+      throw Refusal{kExitScoreInput, "\nError: the " + std::string(what) +
+                                         " is not UTF-8 text (an invalid byte at line " +
+                                         std::to_string(line) + ", column " +
+                                         std::to_string(column) +
+                                         "). Save it as UTF-8 and try again.\n"};
     }
     i += static_cast<size_t>(n);
     ++column;

@@ -17,7 +17,7 @@ inline constexpr char32_t kGap = U' ';
 // "^BT", "=" for BT, "+" for AR) are one symbol each, their internal code;
 // every form of zero is the digit "0"; pause commands such as "|S250" and
 // runs of white space are one gap; no gap at either end. `what` names the
-// text in messages ("copy copy.txt"). Throws ScoreError when the text holds
+// text in messages ("copy copy.txt"). Refuses (exit 3) when the text holds
 // a NUL byte or control characters (binary) or is not valid UTF-8. With
 // prosignCodes the text is the program's own, whose prosign code characters
 // ("{" for BT) are prosigns; otherwise such punctuation is the character.

@@ -721,6 +721,27 @@ TEST(Cli, ScoringAndProgress) {
        {"-key=key.txt", "-codeGroups"},
        1,
        kNotice + "\nError: option <key> is only used with <score>, the copy to score.\n"},
+      // The output file was asked about, announced as written and left as
+      // it was, with exit 0.
+      {"a score writes no output file",
+       {"-score=copy.txt", "-key=key.txt", "-noLog", "-outFile=o.txt"},
+       1,
+       kNotice + "\nError: option <score> prints its report on the screen and writes no "
+                 "<outFile>; leave out <outFile>, or redirect the report: > file.\n",
+       {{"key.txt", "KM\n"}, {"copy.txt", "km"}, {"o.txt", "mine\n"}},
+       "y\n",
+       [](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("o.txt"), "mine\n"); }},
+      {"progress writes no output file",
+       {"-progress", "-progressFile=p.db", "-outFile=o.txt"},
+       1,
+       kNotice + "\nError: option <progress> prints its report on the screen and writes no "
+                 "<outFile>; leave out <outFile>, or redirect the report: > file.\n",
+       {},
+       "y\n",
+       [](const Outcome&, const TempDir& d) {
+         EXPECT_FALSE(d.exists("o.txt"));
+         EXPECT_FALSE(d.exists("p.db"));
+       }},
       {"right copy, nothing recorded",
        {"-score=copy.txt", "-key=key.txt", "-noLog"},
        0,

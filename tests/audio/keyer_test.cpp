@@ -293,5 +293,68 @@ TEST(Keyer, LengthIsTheTextAsKeyed) {
   EXPECT_EQ(empty.totalSamples(), empty.leadSamples() + empty.tailSamples());
 }
 
+// The one render loop every sink is fed by: the keyer's own samples at the
+// sink's rate and the settings' speeds, progress after each block up to
+// the whole, and the sink finished once after the last block.
+TEST(Keyer, KeyIntoFeedsTheSinkAtItsRate) {
+  struct Row {
+    const char* name;
+    int rate;
+    AudioSettings settings;
+  };
+  const Row rows[] = {
+      {.name = "8 kHz",
+       .rate = 8000,
+       .settings = {.wpm = 20, .effectiveWpm = 20, .frequency = 600}},
+      {.name = "Farnsworth, 24 kHz",
+       .rate = 24000,
+       .settings = {.wpm = 25, .effectiveWpm = 10, .frequency = 700}},
+  };
+  const std::string text = repeated("PARIS", 3);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SampleCollector sink(row.rate);
+    std::vector<int64_t> done;
+    int64_t total = 0;
+    keyInto(text, row.settings, sink, [&](int64_t d, int64_t t) {
+      done.push_back(d);
+      total = t;
+    });
+    EXPECT_TRUE(sink.finished);
+    Keyer keyer(text, morseTiming(row.settings.wpm, row.settings.effectiveWpm),
+                row.settings.frequency, row.rate);
+    // Rendered in the same blocks: each block restarts the tone's phase
+    // exactly, so other block sizes differ in the last bits.
+    std::vector<float> expected(static_cast<size_t>(keyer.totalSamples()));
+    for (size_t at = 0; at < expected.size();)
+      at += keyer.render(
+          std::span(expected).subspan(at, std::min(kBlockSamples, expected.size() - at)));
+    ASSERT_EQ(sink.samples.size(), expected.size());
+    EXPECT_EQ(sink.samples, expected);
+    EXPECT_EQ(total, keyer.totalSamples());
+    ASSERT_FALSE(done.empty());
+    EXPECT_EQ(done.size(), (expected.size() + kBlockSamples - 1) / kBlockSamples);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), total);
+  }
+}
+
+// A sink that refuses a block stops the keying: nothing after it is
+// rendered and the sink is not finished.
+TEST(Keyer, KeyIntoStopsAtARefusingSink) {
+  struct Refusing final : AudioSink {
+    int sampleRate() const override { return 8000; }
+    void write(std::span<const float>) override {
+      if (++blocks == 2) throw std::runtime_error("full");
+    }
+    void finish() override { finished = true; }
+    int blocks = 0;
+    bool finished = false;
+  } sink;
+  EXPECT_THROW(keyInto(repeated("PARIS", 5), AudioSettings{}, sink), std::runtime_error);
+  EXPECT_EQ(sink.blocks, 2);
+  EXPECT_FALSE(sink.finished);
+}
+
 }  // namespace
 }  // namespace kc

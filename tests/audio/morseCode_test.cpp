@@ -124,5 +124,33 @@ TEST(MorseCode, UnkeyableCharactersEachOnceInOrder) {
   }
 }
 
+// The refusal names each unkeyable character once, as a learner can read
+// it: invisible and combining characters by their code point.
+TEST(MorseCode, UnkeyableMessageShowsEachCharacterOnce) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;  // "" when the text can be keyed
+  };
+  const Case cases[] = {
+      {.name = "all keyable", .text = "CQ <BT> K", .shown = ""},
+      {.name = "repeats once, in order", .text = "CQ # DE ~ #", .shown = "# ~"},
+      {.name = "control character", .text = "A\x7f", .shown = "U+007F"},
+      {.name = "zero-width space", .text = "A\u200bB", .shown = "U+200B"},
+      {.name = "combining accent", .text = "A\u0301", .shown = "U+0301"},
+      {.name = "invalid UTF-8", .text = "A\xff", .shown = "U+FFFD"},
+      {.name = "letter of another script", .text = "\u0416", .shown = "\u0416"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string expected =
+        c.shown.empty() ? ""
+                        : "\nError: no Morse code for <" + c.shown +
+                              "> in the practice text, so it can't be keyed as audio. Leave these "
+                              "characters out of the lists and files the text is made from.\n";
+    EXPECT_EQ(unkeyableMessage(c.text), expected);
+  }
+}
+
 }  // namespace
 }  // namespace kc

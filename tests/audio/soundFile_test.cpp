@@ -3,6 +3,7 @@
 // it was, an old file byte for byte; a complete file replaces the old one.
 #include "audio/soundFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/resource.h>
@@ -14,10 +15,15 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <system_error>
 
 #include "audio/keyer.h"
+#include "audio/mp3Halves.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "support/morseDecoder.h"
 #include "support/testRun.h"
+#include "util/fd.h"
 
 namespace kc {
 namespace {
@@ -120,26 +126,62 @@ double mp3Error(const std::string& name, std::string_view text, const AudioSetti
   return worst;
 }
 
+// The halves as one file: the encoding of the keyed text split at seam,
+// with the starter given, and how it went.
+struct Halves {
+  Mp3Halves how;
+  std::string bytes;
+};
+Halves mp3InHalves(const TempDir& dir, std::string_view text, const AudioSettings& settings,
+                   int64_t seam, const ThreadStart& start) {
+  const std::string name = dir.file("halves.mp3");
+  const Fd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  EXPECT_TRUE(fd);
+  const Mp3Halves how =
+      writeMp3Halves(name, fd.get(), *soundFormatFor(name), text, settings, seam, nullptr, start);
+  return {how, dir.read("halves.mp3")};
+}
+
 TEST(SoundFile, LongMp3EncodedInHalvesKeepsEverySample) {
   // Long texts are encoded as two halves at once and joined in a silence;
-  // a seam one sample off would move every later tone by a sample.
+  // a seam one sample off would move every later tone by a sample. The
+  // halves are checked directly, so that a machine with one core, which
+  // encodes every file whole, tests them too.
   struct Case {
     const char* name;
     std::string text;
     double wpm, effectiveWpm;
+    bool split;
   };
   const Case cases[] = {
-      {.name = "short: encoded whole", .text = repeated("PARIS", 5), .wpm = 25, .effectiveWpm = 25},
-      {.name = "long, 25 wpm", .text = repeated("PARIS 50", 20), .wpm = 25, .effectiveWpm = 25},
+      {.name = "short: encoded whole",
+       .text = repeated("PARIS", 5),
+       .wpm = 25,
+       .effectiveWpm = 25,
+       .split = false},
+      {.name = "long, 25 wpm",
+       .text = repeated("PARIS 50", 20),
+       .wpm = 25,
+       .effectiveWpm = 25,
+       .split = true},
       {.name = "long, 25 wpm at 10 wpm effective",
        .text = repeated("CQ", 20),
        .wpm = 25,
-       .effectiveWpm = 10},
-      {.name = "long, 30 wpm", .text = repeated("K0M", 90), .wpm = 30, .effectiveWpm = 30},
+       .effectiveWpm = 10,
+       .split = true},
+      {.name = "long, 30 wpm",
+       .text = repeated("K0M", 90),
+       .wpm = 30,
+       .effectiveWpm = 30,
+       .split = true},
       {.name = "long, 45 wpm: no silence long enough, encoded whole",
        .text = repeated("K0M", 150),
        .wpm = 45,
-       .effectiveWpm = 45},
+       .effectiveWpm = 45,
+       .split = false},
+  };
+  const ThreadStart noThread = [](std::function<void()>) -> std::jthread {
+    throw std::system_error(EAGAIN, std::generic_category(), "no thread");
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,6 +189,22 @@ TEST(SoundFile, LongMp3EncodedInHalvesKeepsEverySample) {
     settings.wpm = c.wpm;
     settings.effectiveWpm = c.effectiveWpm;
     TempDir dir;
+    const Keyer keyer(c.text, morseTiming(c.wpm, c.effectiveWpm), settings.frequency, 8000);
+    EXPECT_FALSE(mp3Seam(keyer, 8000, 1)) << "one core encodes whole";
+    const std::optional<int64_t> seam = mp3Seam(keyer, 8000, 2);
+    ASSERT_EQ(seam.has_value(), c.split);
+    if (seam) {
+      // Without a second thread the halves follow each other on one: the
+      // same bytes, and no abort.
+      const Halves two = mp3InHalves(dir, c.text, settings, *seam, startThread);
+      EXPECT_EQ(two.how, Mp3Halves::kJoinedOnTwoThreads);
+      EXPECT_LT(mp3Error(dir.file("halves.mp3"), c.text, settings), 0.05);
+      const Halves one = mp3InHalves(dir, c.text, settings, *seam, noThread);
+      EXPECT_EQ(one.how, Mp3Halves::kJoinedOnOneThread);
+      EXPECT_EQ(one.bytes, two.bytes);
+      EXPECT_EQ(listing(dir), std::set<std::string>{"halves.mp3"});
+      std::filesystem::remove(dir.file("halves.mp3"));
+    }
     writeMorseAudio(dir.file("long.mp3"), c.text, settings);
     EXPECT_EQ(listing(dir), std::set<std::string>{"long.mp3"});
     EXPECT_LT(mp3Error(dir.file("long.mp3"), c.text, settings), 0.05);
@@ -180,26 +238,24 @@ TEST(SoundFile, RefusalsLeaveTheFolderAsItWas) {
     std::string file;  // in the test folder
     std::string text;
     std::string message;  // "%s" stands for the full file name
+    int exitCode = kExitWrite;
   };
   const Case cases[] = {
       {.name = "unknown ending",
        .file = "lesson.aiff",
        .text = kText,
-       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
+       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n",
+       .exitCode = kExitFailure},
       {.name = "no ending",
        .file = "lesson",
        .text = kText,
-       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
+       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n",
+       .exitCode = kExitFailure},
       {.name = "ending of a folder, not the file",
        .file = "sub.wav/lesson",
        .text = kText,
-       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n"},
-      {.name = "unkeyable characters, each once",
-       .file = "old.wav",
-       .text = "CQ # DE ~ #\x7f",
-       .message = "\nError: no Morse code for <# ~ U+007F> in the practice text, so it can't be "
-                  "keyed as audio. Leave these characters out of the lists and files the text is "
-                  "made from.\n"},
+       .message = "\nError: the audio file <%s> must end in .wav, .flac, .ogg, .opus or .mp3.\n",
+       .exitCode = kExitFailure},
       {.name = "missing folder",
        .file = "missing/lesson.wav",
        .text = kText,
@@ -221,24 +277,27 @@ TEST(SoundFile, RefusalsLeaveTheFolderAsItWas) {
     std::filesystem::create_directory(dir.file("sub.wav"));
     const auto before = listing(dir);
     std::string message;
+    int exitCode = kExitOk;
     try {
       writeMorseAudio(dir.file(c.file), c.text, AudioSettings{});
-    } catch (const AudioError& error) {
+    } catch (const Refusal& error) {
       message = error.message;
+      exitCode = error.exitCode;
     }
     std::string expected = c.message;
     if (const size_t at = expected.find("%s"); at != std::string::npos) {
       expected.replace(at, 2, dir.file(c.file));
     }
     EXPECT_EQ(message, expected);
+    EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(listing(dir), before);
     EXPECT_EQ(dir.read("old.wav"), "old bytes");
   }
 }
 
 // Runs f in a child process and returns its wait status; the child ends
-// with 0 when f returns and 1 when it throws an AudioError, whose message
-// goes to the file named report.
+// with 0 when f returns, with the refusal's code when it throws one (whose
+// message goes to the file named report), and with 99 for anything else.
 template <typename F>
 int inChild(const std::string& report, F&& f) {
   const pid_t pid = fork();
@@ -246,9 +305,12 @@ int inChild(const std::string& report, F&& f) {
     int code = 0;
     try {
       f();
-    } catch (const AudioError& error) {
+    } catch (const Refusal& error) {
       std::ofstream(report) << error.message;
-      code = 1;
+      code = error.exitCode;
+    } catch (...) {
+      // Anything else must not run on in the child as a second test run.
+      code = 99;
     }
     _exit(code);
   }
@@ -282,7 +344,7 @@ TEST(SoundFile, FailedWriteLeavesTheOldFile) {
       writeMorseAudio(dir.file(row.name), repeated("PARIS", 50), AudioSettings{});
     });
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(WEXITSTATUS(status), kExitWrite);
     EXPECT_EQ(reportDir.read("message"), "\nError: writing the audio file <" + dir.file(row.name) +
                                              "> failed: File too large.\n");
     EXPECT_EQ(listing(dir), std::set<std::string>{row.name});
@@ -312,6 +374,36 @@ TEST(SoundFile, InterruptedWriteLeavesTheOldFile) {
                Stop);
   EXPECT_EQ(listing(dir), std::set<std::string>{"lesson.ogg"});
   EXPECT_EQ(dir.read("lesson.ogg"), "old bytes");
+}
+
+// Under a limit of one process per user no second thread can be made; a
+// long MP3 used to end in an uncaught std::system_error (exit 134) and
+// leave its temporary file. Root is exempt from the limit, so the child
+// becomes nobody first.
+TEST(SoundFile, LongMp3IsWrittenWithoutASecondThread) {
+  TempDir dir, reportDir;
+  ::chmod(dir.path().c_str(), 0777);
+  ::chmod(reportDir.path().c_str(), 0777);
+  const std::string text = repeated("PARIS 50", 20);
+  AudioSettings settings;
+  settings.wpm = 25;
+  settings.effectiveWpm = 25;
+  const int status = inChild(reportDir.file("message"), [&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    const rlimit one = {.rlim_cur = 1, .rlim_max = 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(101);
+    // The limit holds: a thread cannot be had.
+    try {
+      std::jthread([] {}).join();
+      ::_exit(102);
+    } catch (const std::system_error&) {
+    }
+    writeMorseAudio(dir.file("long.mp3"), text, settings);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(listing(dir), std::set<std::string>{"long.mp3"});
+  EXPECT_LT(mp3Error(dir.file("long.mp3"), text, settings), 0.05);
 }
 
 TEST(SoundFile, CompleteFileReplacesTheOldOneAndKeepsItsPermissions) {

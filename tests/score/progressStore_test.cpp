@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/exitCodes.h"
+#include "core/refusal.h"
+#include "score/progressSchema.h"
 #include "score/progressStore.h"
-#include "score/scoreError.h"
 #include "score/symbols.h"
 #include "support/testRun.h"
 
@@ -19,13 +21,15 @@ namespace {
 
 using testing::TempDir;
 
-// The message of the ScoreError f throws, or "" when it succeeds.
+// The message of the refusal f throws, or "" when it succeeds. Every
+// fault of the progress file ends the run with the same exit code.
 template <typename F>
 std::string failureOf(F&& f) {
   try {
     f();
-  } catch (const ScoreError& e) {
-    return e.what();
+  } catch (const Refusal& e) {
+    EXPECT_EQ(e.exitCode, kExitProgressFile) << e.message;
+    return e.message;
   }
   return "";
 }
@@ -70,7 +74,7 @@ std::string integrity(const std::string& path) {
 
 size_t sessionCount(const std::string& path) {
   auto store = ProgressStore::openForReading(path);
-  return store ? store->sessions("").size() : 0;
+  return store ? store->sessions({}).size() : 0;
 }
 
 // Runs f in a child process and returns its exit status (or the signal
@@ -98,9 +102,10 @@ TEST(DefaultProgressPath, XdgDataHomeThenHome) {
   EXPECT_EQ(defaultProgressPath("relative", "/home/a"),
             "/home/a/.local/share/keyclacker/progress.db");
   EXPECT_EQ(defaultProgressPath(nullptr, "/home/a"), "/home/a/.local/share/keyclacker/progress.db");
-  EXPECT_EQ(failureOf([] { defaultProgressPath(nullptr, nullptr); }),
-            "\nError: no place for the progress file: neither XDG_DATA_HOME nor HOME is set. Name "
-            "one with -progressFile, or use -noLog.\n");
+  EXPECT_EQ(
+      failureOf([] { defaultProgressPath(nullptr, nullptr); }),
+      "\nError: no place for the progress file: neither XDG_DATA_HOME nor HOME names a folder "
+      "from the root. Name one with -progressFile, or use -noLog.\n");
 }
 
 TEST(ProgressStore, StoresSessionsAndPracticeRuns) {
@@ -113,28 +118,28 @@ TEST(ProgressStore, StoresSessionsAndPracticeRuns) {
     EXPECT_EQ(store.recordSession(session("2026-12-01 10:00:00", "5", "KMURE <BT>Ø", "KMURS =0")),
               1);
     EXPECT_EQ(store.recordSession(session("2026-12-02 10:00:00", "6", "KMURES", "KMURES")), 2);
-    store.recordPractice({"00000000000000aa", "2026-12-01 09:59:00", "5", 0, 4, 20, 15, 42});
+    store.recordPractice({"00000000000000aa", "2026-12-01 09:59:00", "5", 0, 4, 20, 15, 42, ""});
     store.recordPractice(
-        {"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25, std::nullopt, 43});
+        {"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25, std::nullopt, 43, ""});
   }
   auto store = ProgressStore::openForReading(path);
   ASSERT_TRUE(store.has_value());
-  const auto lines = store->sessions("");
+  const auto lines = store->sessions({});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].at, "2026-12-01 10:00:00");
   EXPECT_EQ(lines[0].lesson, "5");
   EXPECT_EQ(lines[0].wpm, 20);
   EXPECT_EQ(lines[0].sent, 7);
   EXPECT_EQ(lines[0].right, 6);
-  EXPECT_EQ(store->sessions("6").size(), 1u);
+  EXPECT_EQ(store->sessions({6, 6}).size(), 1u);
   EXPECT_EQ(store->findPractice("00000000000000aa"),
             (PracticeRecord{"00000000000000aa", "2026-12-01 10:30:00", "3:5", 2, 4, 25,
-                            std::nullopt, 43}));
+                            std::nullopt, 43, ""}));
   EXPECT_FALSE(store->findPractice("00000000000000ab").has_value());
 
   // Every character comes back as itself, prosigns and zero included.
   std::string history;
-  for (const CharHistory& h : store->charHistory("", 10)) {
+  for (const CharHistory& h : store->charHistory({}, 10)) {
     history += symbolText(h.symbol) + ":";
     for (const auto& [right, sent] : h.sessions) {
       history += std::to_string(right) + "/" + std::to_string(sent) + " ";
@@ -170,11 +175,13 @@ TEST(ProgressStore, FilesItMustNotTouch) {
     ProgressStore::openForWriting(dir.file("future.db"), false)
         .recordSession(session("t", "", "A", "A"));
   }
-  sql(dir.file("future.db"), "PRAGMA user_version = 2");
+  const std::string newer = std::to_string(progressSchema() + 1);
+  sql(dir.file("future.db"), "PRAGMA user_version = " + newer);
   const std::string future = dir.read("future.db");
   const std::string futureMessage = "\nError: the progress file " + dir.file("future.db") +
-                                    " was written by a newer keyclacker (schema 2; this one knows "
-                                    "1); it was left as it is.\n";
+                                    " was written by a newer keyclacker (schema " + newer +
+                                    "; this one knows " + std::to_string(progressSchema()) +
+                                    "); it was left as it is.\n";
   EXPECT_EQ(failureOf([&] { ProgressStore::openForWriting(dir.file("future.db"), false); }),
             futureMessage);
   EXPECT_EQ(failureOf([&] { ProgressStore::openForReading(dir.file("future.db")); }),
@@ -223,17 +230,22 @@ TEST(ProgressStore, LockedByAnotherRun) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The learner is told once why the run stands still, not at every retry.
+  int notices = 0;
+  const StoreOptions briefly{
+      .busyTimeoutMs = 300, .noticeAfterMs = 50, .onWait = [&] { ++notices; }};
   EXPECT_EQ(failureOf([&] {
-              ProgressStore::openForWriting(path, false, {.busyTimeoutMs = 50})
+              ProgressStore::openForWriting(path, false, briefly)
                   .recordSession(session("t", "3", "KMU", "KM"));
             }),
             "\nError: the progress file " + path +
                 " is locked by another run; nothing was recorded. Try again in a moment.\n");
+  EXPECT_EQ(notices, 1);
   // Reading the history records nothing, and the message must not say it lost a record.
   EXPECT_EQ(
       failureOf([&] {
         auto store = ProgressStore::openForReading(path, {.busyTimeoutMs = 50});
-        if (store) store->sessions("");
+        if (store) store->sessions({});
       }),
       "\nError: the progress file " + path + " is locked by another run. Try again in a moment.\n");
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -251,7 +263,7 @@ TEST(ProgressStore, WriteCutShortKeepsEarlierSessions) {
   { ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KMU")); }
   const int killed = inChild([&] {
     ProgressStore store = ProgressStore::openForWriting(path, false);
-    store.recordSession(session("t", "3", "KMU KMU", "KMU"), [] { ::raise(SIGKILL); });
+    store.recordSession(session("t", "3", "KMU KMU", "KMU"), [](int64_t) { ::raise(SIGKILL); });
   });
   EXPECT_EQ(killed, -SIGKILL);
   EXPECT_EQ(integrity(path), "ok");
@@ -259,7 +271,7 @@ TEST(ProgressStore, WriteCutShortKeepsEarlierSessions) {
 
   ProgressStore store = ProgressStore::openForWriting(path, false);
   EXPECT_THROW(store.recordSession(session("t", "3", "KMU", "K"),
-                                   [] { throw std::runtime_error("power cut"); }),
+                                   [](int64_t) { throw std::runtime_error("power cut"); }),
                std::runtime_error);
   EXPECT_EQ(store.recordSession(session("t", "3", "KMU", "KM")), 2);
   EXPECT_EQ(sessionCount(path), 2u);
@@ -282,8 +294,8 @@ TEST(ProgressStore, TwoRunsAtOnceBothRecord) {
       int code = 0;
       try {
         writer();
-      } catch (const ScoreError& e) {
-        std::fputs(e.what(), stderr);
+      } catch (const Refusal& e) {
+        std::fputs(e.message.c_str(), stderr);
         code = 3;
       }
       ::_exit(code);
@@ -298,42 +310,154 @@ TEST(ProgressStore, TwoRunsAtOnceBothRecord) {
   EXPECT_EQ(integrity(path), "ok");
 }
 
-TEST(FormatProgress, SessionsAndCharacterTrends) {
-  const std::vector<SessionLine> sessions = {
-      {1, "2026-12-01 10:00:00", "5", 20, 50, 40},
-      {2, "2026-12-02 10:00:00", "5", std::nullopt, 50, 49},
-  };
-  const std::vector<CharHistory> chars = {
-      {U'K', {{10, 10}, {10, 10}}, 20, 20},
-      {U'{', {{0, 10}, {9, 10}}, 9, 20},
-  };
-  EXPECT_EQ(formatProgress(sessions, chars, "5"),
-            "Sessions for lesson 5, oldest first:\n"
-            "  Date and time        Lesson   WPM      Right  Accuracy\n"
-            "  2026-12-01 10:00:00  5         20      40/50    80.0 %\n"
-            "  2026-12-02 10:00:00  5          -      49/50    98.0 %\n"
-            "\n"
-            "Accuracy of the last 2 sessions: ▆▇\n"
-            "\n"
-            "Characters over their last sessions, weakest first (one bar per session):\n"
-            "  <BT>    45.0 %  ▁▇\n"
-            "  K      100.0 %  ██\n");
-  EXPECT_EQ(formatProgress({}, {}, "7"),
-            "No scored copies yet for lesson 7. Score one with: keyclacker -score=COPY -key=KEY\n");
+}  // namespace
+}  // namespace kc
+
+namespace kc {
+namespace {
+
+// Counts near 2^31 in a damaged file wrapped the sums of -progress (a
+// signed overflow); a row of absurd counts is read as the most a session
+// can hold, and the history still adds up.
+TEST(ProgressStore, CountsOfADamagedFileDoNotOverflow) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  {
+    ProgressStore store = ProgressStore::openForWriting(path, false);
+    store.recordSession(session("t1", "5", "KM", "KM"));
+    store.recordSession(session("t2", "5", "KM", "KM"));
+  }
+  sql(path,
+      "UPDATE charCount SET sent = 2147483647, correct = 2147483647 WHERE symbol = 'K';"
+      "UPDATE charCount SET sent = 9000000000000000000, correct = -5 WHERE symbol = 'M';"
+      "UPDATE session SET sent = 2147483647, correct = 4294967296, extra = -1");
+  auto store = ProgressStore::openForReading(path);
+  ASSERT_TRUE(store.has_value());
+  std::string history;
+  for (const CharHistory& h : store->charHistory({}, 10)) {
+    history +=
+        symbolText(h.symbol) + " " + std::to_string(h.right) + "/" + std::to_string(h.sent) + ";";
+  }
+  EXPECT_EQ(history, "K 4294967294/4294967294;M 0/4294967294;");
+  const std::vector<SessionLine> lines = store->sessions({});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].sent, 2147483647);
+  EXPECT_EQ(lines[1].right, 2147483647);
+  EXPECT_EQ(lines[1].extra, 0);
 }
 
-TEST(FavorWeakRepeats, WeakestGetMostRoomNoneDisappears) {
-  const std::vector<CharHistory> history = {
-      {U'K', {}, 100, 100},  // never wrong
-      {U'M', {}, 50, 100},   // half wrong
-      {U'U', {}, 98, 100},
+// The history of a character is its latest sessions, not its first ones.
+TEST(ProgressStore, CharacterHistoryIsTheLatestSessions) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  {
+    ProgressStore store = ProgressStore::openForWriting(path, false);
+    for (int i = 0; i < 3; ++i) store.recordSession(session("early", "5", "K", "M"));
+    for (int i = 0; i < 10; ++i) store.recordSession(session("late", "5", "K", "K"));
+  }
+  auto store = ProgressStore::openForReading(path);
+  ASSERT_TRUE(store.has_value());
+  const std::vector<CharHistory> history = store->charHistory({}, 10);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].right, 10);
+  EXPECT_EQ(history[0].sent, 10);
+  EXPECT_EQ(history[0].sessions.size(), 10u);
+  const std::vector<CharHistory> last12 = store->charHistory({}, 12);
+  ASSERT_EQ(last12.size(), 1u);
+  EXPECT_EQ(last12[0].right, 10);
+  EXPECT_EQ(last12[0].sent, 12);
+  EXPECT_EQ(last12[0].sessions.front(), (std::pair<int64_t, int64_t>{0, 1}));
+}
+
+// Sessions of a lesson range: each session by its (last) lesson.
+TEST(ProgressStore, SessionsOfALessonRange) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  {
+    ProgressStore store = ProgressStore::openForWriting(path, false);
+    for (const char* lesson : {"2", "3", "4", "1:5", "6", "7", "", "12"}) {
+      store.recordSession(session("t", lesson, "K", "K"));
+    }
+  }
+  auto store = ProgressStore::openForReading(path);
+  ASSERT_TRUE(store.has_value());
+  const struct {
+    const char* name;
+    LessonFilter filter;
+    std::string lessons;
+  } rows[] = {
+      {.name = "all", .filter = {}, .lessons = "2,3,4,1:5,6,7,,12,"},
+      {.name = "one lesson", .filter = {4, 4}, .lessons = "4,"},
+      {.name = "a range", .filter = {3, 6}, .lessons = "3,4,1:5,6,"},
+      {.name = "two digits", .filter = {12, 12}, .lessons = "12,"},
+      {.name = "none there", .filter = {8, 11}, .lessons = ""},
   };
-  // R has no history and counts as half wrong, like M.
-  const auto repeats = favorWeakRepeats(U"KMUR", history);
-  EXPECT_EQ(repeats,
-            (std::vector<std::pair<char32_t, int>>{{U'K', 1}, {U'M', 4}, {U'U', 1}, {U'R', 4}}));
-  EXPECT_TRUE(favorWeakRepeats(U"KMUR", {}).empty());
-  EXPECT_TRUE(favorWeakRepeats(U"AB", history).empty());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string lessons;
+    for (const SessionLine& line : store->sessions(row.filter)) lessons += line.lesson + ",";
+    EXPECT_EQ(lessons, row.lessons);
+  }
+}
+
+// Several first runs at once on a fresh file, released together: each
+// waits for the others' write instead of failing on a lock upgrade.
+TEST(ProgressStore, FirstRunsAtOnceOnAFreshFile) {
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    int barrier[2];
+    ASSERT_EQ(::pipe(barrier), 0);
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 4; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(barrier[1]);
+        char byte;
+        if (::read(barrier[0], &byte, 1) != 0) ::_exit(5);
+        int code = 0;
+        try {
+          ProgressStore::openForWriting(path, false)
+              .recordSession(session("t", "3", "KMU KMU", "KMU KM"));
+        } catch (const Refusal& e) {
+          std::fputs(e.message.c_str(), stderr);
+          code = 3;
+        }
+        ::_exit(code);
+      }
+      pids.push_back(pid);
+    }
+    ::close(barrier[0]);
+    ::close(barrier[1]);  // releases every child at once
+    for (pid_t pid : pids) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(sessionCount(path), 4u);
+  }
+}
+
+// A commit refused while another run reads the file leaves nothing
+// behind: the session is discarded, and the next one is recorded alone.
+TEST(ProgressStore, FailedCommitIsDiscarded) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  { ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KMU")); }
+  ProgressStore store = ProgressStore::openForWriting(path, false, {.busyTimeoutMs = 50});
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM session;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(failureOf([&] { store.recordSession(session("t", "3", "KMU", "K")); }),
+            "\nError: the progress file " + path +
+                " is locked by another run; nothing was recorded. Try again in a moment.\n");
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  EXPECT_EQ(store.recordSession(session("t", "3", "KMU", "KM")), 2);
+  EXPECT_EQ(sessionCount(path), 2u);
+  EXPECT_EQ(integrity(path), "ok");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "score/scoreError.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "score/scoreInput.h"
 #include "support/testRun.h"
 #include "util/utf8.h"
@@ -44,8 +45,9 @@ TEST(ReadScoreText, RefusesWhatCannotBeScored) {
     std::string result;
     try {
       result = encodeUtf8(readScoreText(dir.file(c.file), "copy"));
-    } catch (const ScoreError& e) {
-      result = e.what();
+    } catch (const Refusal& e) {
+      EXPECT_EQ(e.exitCode, kExitScoreInput);
+      result = e.message;
     }
     EXPECT_EQ(result, c.result);
   }

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "lessons/lessonChars.h"
-#include "score/scoreError.h"
 #include "score/scoreRun.h"
 #include "support/testRun.h"
 
@@ -26,7 +27,8 @@ ScoreJob jobFor(const TempDir& dir, const std::string& db) {
 TEST(ScoreRun, KeyKnownFromThePracticeRun) {
   TempDir dir;
   const std::string db = dir.file("data/keyclacker/progress.db");
-  recordPracticeText(db, true, "KMU{R 0EKMR ", {"", "2026-12-16 15:00:01", "5", 0, 4, 20, 15, 42});
+  recordPracticeText(db, true, "KMU{R 0EKMR ",
+                     {"", "2026-12-16 15:00:01", "5", 0, 4, 20, 15, 42, ""});
   dir.write("key.txt", "KMU<BT>R ØEKMR\n");
   dir.write("copy.txt", "kmu=r\n0ekmr\n");
   ScoreJob job = jobFor(dir, db);
@@ -39,13 +41,13 @@ TEST(ScoreRun, KeyKnownFromThePracticeRun) {
             "Verdict: 100.0 %, ready for the next lesson: lesson 6 adds S.\n"
             "  keyclacker -codeGroups -lesson=6\n");
   EXPECT_EQ(recordScore(job, scored), "Recorded as session 1 in " + db + ".\n");
-  EXPECT_EQ(progressReport(db, "6"),
+  EXPECT_EQ(progressReport(db, LessonSelection{"6", 0, 5}),
             "No scored copies yet for lesson 6. Score one with: keyclacker -score=COPY -key=KEY\n");
   const std::string sessions =
       "Sessions for lesson 5, oldest first:\n"
       "  Date and time        Lesson   WPM      Right  Accuracy\n"
       "  2026-12-16 15:10:00  5         20      10/10   100.0 %\n";
-  EXPECT_EQ(progressReport(db, "5").substr(0, sessions.size()), sessions);
+  EXPECT_EQ(progressReport(db, LessonSelection{"5", 0, 4}).substr(0, sessions.size()), sessions);
 
   // A lesson given with the score wins over the recorded one; without a
   // progress file nothing is looked up.
@@ -78,8 +80,8 @@ TEST(ScoreRun, BrokenProgressFileStillScoresThenRefusesToRecord) {
   const ScoreJob job = jobFor(dir, dir.file("progress.db"));
   const ScoredCopy scored = scoreFiles(job);
   EXPECT_EQ(scored.score.right, 2);
-  EXPECT_THROW(recordScore(job, scored), ScoreError);
-  EXPECT_THROW(progressReport(job.progressPath, ""), ScoreError);
+  EXPECT_THROW(recordScore(job, scored), Refusal);
+  EXPECT_THROW(progressReport(job.progressPath, std::nullopt), Refusal);
   EXPECT_EQ(dir.read("progress.db"), "just text");
 }
 

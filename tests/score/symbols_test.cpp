@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "score/scoreError.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "score/symbols.h"
 #include "util/utf8.h"
 
@@ -12,8 +13,9 @@ namespace {
 std::string symbolsOf(std::string_view text) {
   try {
     return encodeUtf8(toSymbols(text, "copy c.txt"));
-  } catch (const ScoreError& e) {
-    return e.what();
+  } catch (const Refusal& e) {
+    EXPECT_EQ(e.exitCode, kExitScoreInput);
+    return e.message;
   }
 }
 

@@ -73,6 +73,27 @@ TEST(TokenSampleTest, HoldsAllInOrderWhileFewAndSamplesUniformly) {
   }
 }
 
+TEST(TokenSampleTest, SamplesThePiecesOfOneRawTokenApart) {
+  // "x_ray-1" gives three tokens at one place: each must be drawn on its
+  // own, or a sample would take whole raw tokens and be no longer uniform.
+  // 300 raw tokens of 5 pieces each, 5 kept: all five from one raw token
+  // about once in 10^11 samples.
+  std::vector<Word> words;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 300; ++i)
+    for (uint32_t piece = 0; piece < 5; ++piece) texts.push_back(std::to_string(i));
+  for (size_t i = 0; i < texts.size(); ++i)
+    words.push_back(Word{texts[i], 0, 10 * (i / 5), static_cast<uint32_t>(i % 5)});
+  for (uint64_t seed = 0; seed < 40; ++seed) {
+    SCOPED_TRACE(seed);
+    TokenSample s(5, seed);
+    for (const Word& w : words) s.accept(w);
+    const auto items = s.items();
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_GT(std::set<std::string>(items.begin(), items.end()).size(), 1u);
+  }
+}
+
 TEST(DistinctSampleTest, KeepsDistinctWordsUniformly) {
   DistinctSample all(10);
   sampleOf(all, 6, 3);

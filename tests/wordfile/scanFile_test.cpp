@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,76 @@
 
 namespace kc {
 namespace {
+
+// Every accepted token with its place; a twin's tokens are appended, so
+// two parts read at once give the tokens in file order.
+struct Placed {
+  std::string text;
+  uint64_t offset = 0;
+  uint32_t piece = 0;
+  bool operator==(const Placed&) const = default;
+  friend void PrintTo(const Placed& p, std::ostream* os) {
+    *os << p.text << "@" << p.offset << "." << p.piece;
+  }
+};
+class PlacedTokens : public TokenVisitor {
+ public:
+  bool accept(const Word& word) override {
+    tokens.push_back(Placed{std::string(word.text), word.offset, word.piece});
+    return true;
+  }
+  std::unique_ptr<TokenVisitor> twin() const override { return std::make_unique<PlacedTokens>(); }
+  void absorb(TokenVisitor& twin) override {
+    auto& other = static_cast<PlacedTokens&>(twin);
+    tokens.insert(tokens.end(), other.tokens.begin(), other.tokens.end());
+    unmatched = unmatched || other.unmatched;
+  }
+  std::vector<Placed> tokens;
+};
+
+// The tokens of the file as scanFileTokens hands them over on `cores`.
+std::vector<Placed> placedTokens(const std::string& path, const TokenMatcher& m, unsigned cores) {
+  std::ifstream in;
+  std::string error;
+  EXPECT_TRUE(openInput(path, in, error)) << error;
+  PlacedTokens tokens;
+  scanFileTokens(path, in, m, 0, tokens,
+                 ScanLimits{.chunkBytes = 4096, .splitBytes = 0, .cores = cores});
+  return tokens.tokens;
+}
+
+TEST(ScanFileTokensTest, TwoPartsHandOverEveryTokenAtItsPlace) {
+  // Places key the token sample: a byte-order mark read as part of the
+  // first token would move that token's place by three bytes (and the
+  // sample with it), though its text stays the same.
+  const testing::TempDir dir;
+  struct Row {
+    const char* name;
+    std::string text;
+    Placed first;
+  };
+  std::string words;
+  for (int i = 0; i < 3000; ++i) words += "ab x_ray-" + std::to_string(i % 10) + " cab\n";
+  const std::vector<Row> rows = {
+      {.name = "words", .text = words, .first = {.text = "AB", .offset = 0}},
+      {.name = "byte-order mark",
+       .text = "\xEF\xBB\xBF" + words,
+       .first = {.text = "AB", .offset = 3}},
+      {.name = "byte-order mark before pieces",
+       .text = "\xEF\xBB\xBFx_ray-1 " + words,
+       .first = {.text = "X", .offset = 3}},
+  };
+  std::u32string list = U"ABCRXY0123456789";
+  const TokenMatcher m(wordPattern(list, 1, 6));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    dir.write("words.txt", row.text);
+    const std::vector<Placed> one = placedTokens(dir.file("words.txt"), m, 1);
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one.front(), row.first);
+    EXPECT_EQ(placedTokens(dir.file("words.txt"), m, 2), one);
+  }
+}
 
 TEST(ScanFileTokensTest, TwoPartsGiveWhatOneReadingGives) {
   // The second part starts at white space near the middle; whatever stands

@@ -1,9 +1,9 @@
-#include "score/scoreModes.h"
+#include "app/scoreCommands.h"
 
 #include <cerrno>
 #include <ostream>
 
-#include "score/scoreError.h"
+#include "core/refusal.h"
 #include "score/scoreRun.h"
 
 namespace kc {
@@ -19,8 +19,8 @@ struct ProgressPlace {
   bool isDefault = false;  // its folder is made on first use
 };
 
-// -progressFile, else the default place from the environment. Throws
-// ScoreError when there is none.
+// -progressFile, else the default place from the environment. Refuses
+// (exit 4) when there is none.
 ProgressPlace progressPlace(const Run& run) {
   if (!run.settings.progressFile.empty()) return {run.settings.progressFile, false};
   const auto& env = run.env;
@@ -51,20 +51,11 @@ int runScore(Run& run) {
   job.style.colour = run.env.colour;
   job.now = run.env.now;
   if (!s.noLog) {
-    try {
-      const ProgressPlace place = progressPlace(run);
-      job.progressPath = place.path;
-      job.createFolder = place.isDefault;
-    } catch (const ScoreError& e) {
-      fail(run, kExitProgressFile, e.what());
-    }
+    const ProgressPlace place = progressPlace(run);
+    job.progressPath = place.path;
+    job.createFolder = place.isDefault;
   }
-  ScoredCopy scored;
-  try {
-    scored = scoreFiles(job);
-  } catch (const ScoreError& e) {
-    fail(run, kExitScoreInput, e.what());
-  }
+  const ScoredCopy scored = scoreFiles(job);
   // The report gets a write of its own, so that errno is about it.
   run.console.out.clear();
   errno = 0;
@@ -72,11 +63,7 @@ int runScore(Run& run) {
   if (job.progressPath.empty()) {
     run.console.out << "Not recorded (noLog).\n";
   } else {
-    try {
-      run.console.out << recordScore(job, scored);
-    } catch (const ScoreError& e) {
-      fail(run, kExitProgressFile, e.what());
-    }
+    run.console.out << recordScore(job, scored);
   }
   return flushStandardOutput(run.console);
 }
@@ -85,23 +72,17 @@ int runProgress(Run& run) {
   const Settings& s = run.settings;
   run.console.out.clear();
   errno = 0;
-  try {
-    run.console.out << progressReport(progressPlace(run).path, lessonGiven(s) ? s.lesson : "");
-  } catch (const ScoreError& e) {
-    fail(run, kExitProgressFile, e.what());
-  }
+  std::optional<LessonSelection> lesson;
+  if (lessonGiven(s)) lesson = LessonSelection{s.lesson, s.lessonMin, s.lessonMax};
+  run.console.out << progressReport(progressPlace(run).path, lesson);
   return flushStandardOutput(run.console);
 }
 
 void applyFavorWeak(Run& run) {
   Settings& s = run.settings;
   if (s.cgChars.empty()) return;
-  std::vector<std::pair<char32_t, int>> repeats;
-  try {
-    repeats = weakRepeats(progressPlace(run).path, s.cgChars);
-  } catch (const ScoreError& e) {
-    fail(run, kExitProgressFile, e.what());
-  }
+  const std::vector<std::pair<char32_t, int>> repeats =
+      weakRepeats(progressPlace(run).path, s.cgChars);
   if (repeats.empty()) {
     run.console.err << "favorWeak: no scored copies of these characters yet, so each gets the "
                        "same room.\n";
@@ -127,7 +108,7 @@ void recordPracticeRun(const Run& run, std::string_view text) {
   try {
     const ProgressPlace place = progressPlace(run);
     recordPracticeText(place.path, place.isDefault, text, practice, s.send.empty());
-  } catch (const ScoreError&) {
+  } catch (const Refusal&) {
     // The practice text is what the learner asked for; a progress file
     // that cannot take its record does not spoil it.
   }

@@ -1,6 +1,8 @@
-// The run's side of scoring: the score and progress modes, the favorWeak
+// The run's side of scoring: the score and progress commands, the favorWeak
 // step of set-up, and the record a practice run leaves for a later score.
-// Each maps the scoring core's failures to the program's exit codes.
+// They pick from the run what the scoring library reads; its refusals
+// (exit 3 for a key or copy, exit 4 for the progress file) pass through
+// to the driver, which prints them.
 #pragma once
 
 #include <string_view>

@@ -1,0 +1,172 @@
+// Tutor rendering: arbitrary practice text in the program's own form
+// (prosign codes such as "{" for BT, "|S250" pauses, zeros) laid out and
+// rendered as the formatter does, then written for every tutor profile; the
+// first byte picks the layout. It traps when the refusal list is not
+// exactly what the profile cannot key (an item it could key alone, or a
+// character the written text holds that the tutor cannot key and the list
+// leaves out), or when a text that is not refused does not read back, in
+// the tutor's own syntax, as the very Morse code the program keys for it
+// (for cw, a "[" that opens no closed combination reads as a character cw
+// cannot key).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/morseCode.h"
+#include "core/settings.h"
+#include "fuzzChecks.h"
+#include "output/output.h"
+#include "output/tutor.h"
+#include "prosigns/prosignTable.h"
+#include "util/utf8.h"
+
+namespace {
+
+struct ReadBack {
+  std::vector<std::string> codes;       // the Morse code of each character keyed
+  std::vector<std::string> unkeyables;  // what the tutor cannot key, distinct
+};
+
+void noteOnce(std::vector<std::string>& list, std::string item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
+}
+
+// The Morse code of letters run together, as a prosign or a combination
+// sends them; empty when one of them is no letter.
+std::string runTogether(std::string_view letters) {
+  std::string code;
+  for (char c : letters) {
+    if (c < 'A' || c > 'Z') return {};
+    code += *kc::morseOf(static_cast<char32_t>(c));
+  }
+  return code;
+}
+
+// The text as the program keys it: the code of every keyable character.
+std::vector<std::string> keyedCodes(std::string_view text) {
+  std::vector<std::string> codes;
+  kc::KeyReader reader(text);
+  kc::KeyItem item;
+  while (reader.next(item))
+    if (item.kind == kc::KeyItem::Kind::kSymbol) codes.push_back(item.code);
+  return codes;
+}
+
+// The characters a single-character profile writes for prosigns ("=" for
+// BT). The morse profile writes AS as "&", which its own list of keyed
+// characters leaves out; they count as keyed here, so that the check
+// covers everything else.
+bool writtenForProsign(const kc::TutorProfile& tutor, char32_t c) {
+  if (tutor.prosigns != kc::ProsignForm::kSingle) return false;
+  for (const kc::ProsignRow& row : kc::kProsigns)
+    if (kc::decodeUtf8(kc::toTutorText(tutor, row.angle)) == std::u32string(1, c)) return true;
+  return false;
+}
+
+bool keysChar(const kc::TutorProfile& tutor, char32_t c) {
+  if (c == U' ' || c == U'\t' || c == U'\n' || tutor.keys.empty()) return true;
+  return std::any_of(tutor.keys.begin(), tutor.keys.end(),
+                     [c](const kc::CharRange& r) { return c >= r.first && c <= r.last; }) ||
+         writtenForProsign(tutor, c);
+}
+
+// A bracketed form at text[i] ("<BT>", "[AA]"): its letters, or empty.
+std::string_view bracketed(std::string_view text, size_t i, char open, char close) {
+  if (text[i] != open) return {};
+  const size_t end = text.find(close, i + 1);
+  if (end == std::string_view::npos || end - i < 3 || end - i > 4) return {};
+  return text.substr(i + 1, end - i - 1);
+}
+
+// Reads the written text as the tutor does: angle prosigns of the table and
+// "|S" pauses where the profile keeps them, "[..]" combinations for cw, and
+// single characters, each of which it keys or not.
+ReadBack readAsTutor(const kc::TutorProfile& tutor, std::string_view text) {
+  ReadBack out;
+  for (size_t i = 0; i < text.size();) {
+    if (tutor.prosigns == kc::ProsignForm::kCombination) {
+      const std::string letters(bracketed(text, i, '[', ']'));
+      if (!letters.empty() && !runTogether(letters).empty()) {
+        out.codes.push_back(runTogether(letters));
+        i += letters.size() + 2;
+        continue;
+      }
+    } else if (const std::string_view letters = bracketed(text, i, '<', '>'); !letters.empty()) {
+      const std::string angle = "<" + std::string(letters) + ">";
+      if (kc::prosignByForm(angle) != nullptr) {
+        if (tutor.prosigns == kc::ProsignForm::kSingle) {
+          noteOnce(out.unkeyables, angle);
+        } else {
+          out.codes.push_back(runTogether(letters));
+        }
+        i += angle.size();
+        continue;
+      }
+    }
+    if (tutor.keepsPauses && text.compare(i, 2, "|S") == 0 && i + 2 < text.size() &&
+        text[i + 2] >= '0' && text[i + 2] <= '9') {
+      i += 2;
+      while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+      continue;
+    }
+    const size_t start = i;
+    const char32_t c = kc::decodeUtf8At(text, i);
+    if (!keysChar(tutor, c)) {
+      noteOnce(out.unkeyables, std::string(text.substr(start, i - start)));
+    } else if (const auto code = kc::morseOf(c)) {
+      out.codes.emplace_back(*code);
+    }
+  }
+  return out;
+}
+
+// An item of the refusal list as the tutor's text writes it.
+std::string writtenForm(const kc::TutorProfile& tutor, const std::string& item) {
+  std::string written = kc::toTutorText(tutor, item);
+  if (tutor.endsWithLineFeed && !written.empty() && written.back() == '\n') written.pop_back();
+  return written;
+}
+
+void checkProfile(const kc::TutorProfile& tutor, const std::string& practice) {
+  const std::vector<std::string> refused = kc::unkeyable(tutor, practice);
+  const std::string written = kc::toTutorText(tutor, practice);
+  if (tutor.keys.empty()) {
+    // Keys everything: written in the program's own syntax, read back so.
+    KC_CHECK(refused.empty());
+    KC_CHECK(keyedCodes(written) == keyedCodes(practice));
+    return;
+  }
+  const ReadBack back = readAsTutor(tutor, written);
+  std::vector<std::string> expected;
+  for (const std::string& item : refused) {
+    KC_CHECK(practice.find(item) != std::string::npos);
+    KC_CHECK(kc::unkeyable(tutor, item) == std::vector<std::string>{item});
+    noteOnce(expected, writtenForm(tutor, item));
+  }
+  std::vector<std::string> found = back.unkeyables;
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  KC_CHECK(found == expected);
+  if (refused.empty()) KC_CHECK(back.codes == keyedCodes(practice));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  kc::Settings s;
+  s.doubleSpacing = (data[0] & 1) != 0;
+  s.tabSpacing = (data[0] & 2) != 0;
+  std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  // The program writes pause commands as "|S250" only. The keyer also takes
+  // "|s250" for one, from texts of other programs, but the formatter does
+  // not, and turns its 0 into a slashed zero: left out, as no mode makes it.
+  for (size_t at = text.find("|s"); at != std::string::npos; at = text.find("|s", at))
+    text[at + 1] = 'S';
+  const std::string practice = kc::renderText(kc::layoutText(s, text), false);
+  for (const kc::TutorProfile& tutor : kc::tutorProfiles()) checkProfile(tutor, practice);
+  return 0;
+}

@@ -1,0 +1,115 @@
+#include "score/progressSchema.h"
+
+#include <sqlite3.h>
+
+#include <tuple>
+#include <utility>
+
+#include "core/exitCodes.h"
+#include "core/refusal.h"
+#include "score/storeSql.h"
+
+namespace kc {
+
+namespace {
+
+constexpr SchemaStep kSchemaStepsTable[] = {
+    {.version = 1, .sql = R"sql(
+CREATE TABLE session (
+  id INTEGER PRIMARY KEY,
+  at TEXT NOT NULL,
+  lesson TEXT NOT NULL DEFAULT '',
+  wpm INTEGER,
+  farnsworth INTEGER,
+  seed INTEGER,
+  keyHash TEXT NOT NULL DEFAULT '',
+  sent INTEGER NOT NULL,
+  correct INTEGER NOT NULL,
+  extra INTEGER NOT NULL
+);
+CREATE INDEX sessionByLesson ON session (lesson, id);
+CREATE TABLE charCount (
+  session INTEGER NOT NULL REFERENCES session (id) ON DELETE CASCADE,
+  symbol TEXT NOT NULL,
+  sent INTEGER NOT NULL,
+  correct INTEGER NOT NULL,
+  missed INTEGER NOT NULL,
+  swapped INTEGER NOT NULL,
+  PRIMARY KEY (session, symbol)
+) WITHOUT ROWID;
+CREATE INDEX charCountBySymbol ON charCount (symbol, session);
+CREATE TABLE confusion (
+  session INTEGER NOT NULL REFERENCES session (id) ON DELETE CASCADE,
+  slip TEXT NOT NULL,
+  sent TEXT NOT NULL,
+  other TEXT NOT NULL,
+  count INTEGER NOT NULL,
+  PRIMARY KEY (session, slip, sent, other)
+) WITHOUT ROWID;
+CREATE TABLE practice (
+  hash TEXT PRIMARY KEY,
+  at TEXT NOT NULL,
+  lesson TEXT NOT NULL DEFAULT '',
+  lessonMin INTEGER,
+  lessonMax INTEGER,
+  wpm INTEGER,
+  farnsworth INTEGER,
+  seed INTEGER
+) WITHOUT ROWID;
+)sql"},
+    // The copy's hash, so that scoring the same copy of the same key again
+    // is known as a repeat; the options that repeat a practice run (its mode,
+    // material and audio), for the command the report suggests next.
+    {.version = 2, .sql = R"sql(
+ALTER TABLE session ADD COLUMN copyHash TEXT NOT NULL DEFAULT '';
+CREATE INDEX sessionByKey ON session (keyHash, copyHash);
+ALTER TABLE practice ADD COLUMN options TEXT NOT NULL DEFAULT '';
+)sql"},
+};
+
+// Version and tables in one statement, so that both are read from the same
+// state even while another run is making the schema.
+std::pair<int, int64_t> schemaState(sqlite3* db, const std::string& path) {
+  Statement s(db,
+              "SELECT (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM "
+              "sqlite_schema)",
+              path);
+  s.step();
+  return {static_cast<int>(s.integer(0)), s.integer(1)};
+}
+
+}  // namespace
+
+std::span<const SchemaStep> schemaSteps() { return kSchemaStepsTable; }
+
+int progressSchema() { return std::end(kSchemaStepsTable)[-1].version; }
+
+int prepareSchema(sqlite3* db, const std::string& path, bool writing) {
+  auto [version, tables] = schemaState(db, path);
+  if (version > progressSchema()) {
+    throw Refusal{kExitProgressFile, "\nError: the progress file " + path +
+                                         " was written by a newer keyclacker (schema " +
+                                         std::to_string(version) + "; this one knows " +
+                                         std::to_string(progressSchema()) +
+                                         "); it was left as it is.\n"};
+  }
+  if (version == 0 && tables > 0) {
+    throw Refusal{kExitProgressFile,
+                  "\nError: the progress file " + path +
+                      " is a database of another program; it was left as it is. Name another "
+                      "file with -progressFile.\n"};
+  }
+  if (!writing || version == progressSchema()) return version;
+  Transaction t(db, path);
+  std::tie(version, tables) = schemaState(db, path);
+  if (version >= progressSchema()) return prepareSchema(db, path, false);
+  if (version == 0 && tables > 0) failStore(db, SQLITE_NOTADB, path);
+  for (const SchemaStep& step : kSchemaStepsTable) {
+    if (step.version > version) exec(db, step.sql, path);
+  }
+  exec(db, "PRAGMA user_version = " + std::to_string(progressSchema()), path);
+  t.commit();
+  return progressSchema();
+}
+
+}  // namespace kc

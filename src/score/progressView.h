@@ -1,0 +1,18 @@
+// The history view of -progress: one line per scored session, a trend of
+// the last sessions, and per character its accuracy over its latest
+// sessions, weakest first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "score/progressStore.h"
+
+namespace kc {
+
+// The view of the sessions and character histories given; lesson names the
+// lessons they were taken from ("5", "3:6"; empty for all).
+std::string formatProgress(const std::vector<SessionLine>& sessions,
+                           const std::vector<CharHistory>& chars, const std::string& lesson);
+
+}  // namespace kc
