@@ -29,7 +29,6 @@ void tolerateExit(F&& f) {
   try {
     f();
   } catch (const Refusal&) {
-  } catch (const ExitRequest&) {
   }
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -17,6 +18,8 @@
 #include "audio/timing.h"
 #include "core/refusal.h"
 #include "output/output.h"
+#include "output/practiceLength.h"
+#include "output/progressBar.h"
 #include "output/tutor.h"
 #include "prosigns/prosign.h"
 #include "util/quote.h"
@@ -25,70 +28,6 @@
 namespace kc {
 
 namespace {
-
-Timing audioTiming(const Settings& s) {
-  return morseTiming(static_cast<double>(s.wpm),
-                     static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm));
-}
-
-// Items (runs of non-blank characters) in the text.
-size_t countItems(std::string_view text) {
-  size_t items = 0;
-  bool inItem = false;
-  for (size_t i = 0; i < text.size();) {
-    const bool blank = isSpace(decodeUtf8At(text, i));
-    if (!blank && !inItem) ++items;
-    inItem = !blank;
-  }
-  return items;
-}
-
-// The text cut at the end of the item where its audio reaches -minutes.
-// Codes become what is keyed first; that keeps every item and every gap.
-std::string cutToMinutes(Run& run, const std::string& text) {
-  const Settings& s = run.settings;
-  const std::string keyed = renderText(text, false);
-  const double seconds = static_cast<double>(s.minutes) * 60;
-  const size_t cut = cutAtSeconds(keyed, audioTiming(s), seconds);
-  if (cut == keyed.size()) {
-    const double lasts = keyedSeconds(keyed, audioTiming(s));
-    if (lasts < seconds) {
-      char minutes[32];
-      std::snprintf(minutes, sizeof minutes, "%.1f", lasts / 60);
-      run.console.err << "Note: the text lasts only " << minutes
-                      << " minutes; raise -num for a longer session.\n";
-    }
-    return text;
-  }
-  size_t keep = countItems(std::string_view(keyed).substr(0, cut));
-  bool inItem = false;
-  for (size_t i = 0; i < text.size();) {
-    const size_t at = i;
-    const bool blank = isSpace(decodeUtf8At(text, i));
-    if (blank && inItem && keep == 0) return text.substr(0, at);
-    if (!blank && !inItem) --keep;
-    inItem = !blank;
-  }
-  return text;
-}
-
-// Progress of a render on a terminal: drawn once it has taken a second,
-// and wiped when done, so that quick runs and pipes show nothing.
-AudioProgress progressBar(Run& run) {
-  if (!run.console.errIsTerminal) return nullptr;
-  return [&err = run.console.err, start = std::chrono::steady_clock::now(), shown = false](
-             int64_t done, int64_t total) mutable {
-    if (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
-    shown = true;
-    constexpr int kWidth = 40;
-    const auto filled = total > 0 ? static_cast<int>(done * kWidth / total) : kWidth;
-    err << "\rAudio [" << std::string(static_cast<size_t>(filled), '#')
-        << std::string(static_cast<size_t>(kWidth - filled), ' ') << "] "
-        << (total > 0 ? done * 100 / total : 100) << "%";
-    if (done == total) err << "\r" << std::string(kWidth + 16, ' ') << "\r";
-    err.flush();
-  };
-}
 
 // Keys the text as the learner reads it: prosign codes are written out
 // even where the text file keeps them. A character with no code ends the
@@ -115,7 +54,7 @@ PendingFile writeAudio(Run& run, const std::string& text) {
   settings.frequency = static_cast<double>(s.tone);
   settings.conditions = conditionsOf(s);
   settings.seed = run.runSeed;
-  return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
+  return prepareMorseAudio(s.audio, keyed, settings, progressBar(run.console));
 }
 
 }  // namespace
@@ -130,7 +69,7 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   run.console.err << "seed " << run.runSeed << "\n";
   run.console.err.flush();
   std::string text = mode.generate(run.settings, run.lists, run.random, run.console);
-  if (run.settings.minutes > 0) text = cutToMinutes(run, text);
+  if (run.settings.minutes > 0) text = cutToMinutes(text, run.settings, run.console.err);
   std::optional<PendingFile> audio;
   if (!run.settings.audio.empty()) {
     checkTutorCanKey(run, text);
@@ -170,23 +109,23 @@ int printedRefusal(Console& console, const Refusal& refusal) {
 
 }  // namespace
 
-int runToExitCode(Run& run, const std::vector<std::string>& argv) {
+int exitCodeOfRun(Console& console, const std::function<int()>& body) {
   try {
-    return runProgram(run, argv);
-  } catch (const ExitRequest& request) {
-    run.console.out.flush();
-    run.console.err.flush();
-    return request.code;
+    return body();
   } catch (const Refusal& refusal) {
-    return printedRefusal(run.console, refusal);
+    return printedRefusal(console, refusal);
   } catch (const std::exception& error) {
     // A fault no refusal foresaw (memory, a thread that could not start)
     // still ends with a message and a code, not an abort; files being
     // written are pending and are removed as the stack unwinds.
-    return printedRefusal(run.console, {kExitInternal, unexpectedFaultMessage(error.what())});
+    return printedRefusal(console, {kExitInternal, unexpectedFaultMessage(error.what())});
   } catch (...) {
-    return printedRefusal(run.console, {kExitInternal, unexpectedFaultMessage("unknown fault")});
+    return printedRefusal(console, {kExitInternal, unexpectedFaultMessage("unknown fault")});
   }
+}
+
+int runToExitCode(Run& run, const std::vector<std::string>& argv) {
+  return exitCodeOfRun(run.console, [&] { return runProgram(run, argv); });
 }
 
 std::string unexpectedFaultMessage(std::string_view what) {

@@ -2,6 +2,7 @@
 // file, and the choice of the one generator that runs.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,14 @@ namespace kc {
 // and every early end throws Refusal.
 int runProgram(Run& run, const std::vector<std::string>& argv);
 
-// runProgram with a refusal printed on the console's message stream and
-// turned into its code, for callers that want a number in every case.
+// The exit code of body: its own, or a refusal's after its message is
+// printed on the console's message stream. Any other exception is a fault
+// no refusal foresaw: it is named and ends with kExitInternal, so nothing
+// ends in an abort.
+int exitCodeOfRun(Console& console, const std::function<int()>& body);
+
+// runProgram through exitCodeOfRun, for callers that want a number in
+// every case.
 int runToExitCode(Run& run, const std::vector<std::string>& argv);
 
 // What a run that stopped on a fault no refusal foresaw prints before it

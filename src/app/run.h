@@ -40,9 +40,4 @@ struct Run {
   uint64_t runSeed = 0;  // the seed of rng, shown so that a run can be repeated
 };
 
-// Prints the message on the run's standard output and ends the run.
-[[noreturn]] inline void fail(Run& run, int exitCode, std::string_view message) {
-  fail(run.console, exitCode, message);
-}
-
 }  // namespace kc

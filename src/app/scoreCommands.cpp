@@ -13,7 +13,7 @@ namespace {
 
 // The lesson option as the learner gave it; the default "0" (every
 // lesson) means none was named.
-bool lessonGiven(const Settings& s) { return !s.lesson.empty() && s.lesson != "0"; }
+bool lessonGiven(const Settings& s) { return !noLessonNamed(s); }
 
 std::optional<LessonSelection> lessonSelection(const Settings& s) {
   if (!lessonGiven(s)) return std::nullopt;

@@ -103,7 +103,7 @@ void deriveValues(Run& run) {
   s.repeat.erase(0, std::min(s.repeat.find_first_not_of('R'), s.repeat.size()));
 
   if (s.cc) run.lists.confusedPairs = confusedPairsOf(s.cgList);
-  if (s.favorLast) favorLastExtend(s);
+  if (s.favorLast) s.cgList = favorLastExtended(s.cgList);
   if (s.favorWeak) applyFavorWeak(run);
   loadProsignCodes(run);
 }

@@ -96,6 +96,13 @@ const std::vector<SetupCheck>& requestChecks() {
       {.fails = [](S s) { return !s.key.empty() && s.score.empty(); },
        .exitCode = kExitFailure,
        .message = "\nError: option <key> is only used with <score>, the copy to score.\n"},
+      // A report goes to the screen; the output file would be asked about,
+      // announced and then left as it was.
+      {.fails = [](S s) { return !s.outFile.empty() && chosenMode(s).when == ModeStage::kReport; },
+       .exitCode = kExitFailure,
+       .message = "\nError: option <%s> prints its report on the screen and writes no <outFile>; "
+                  "leave out <outFile>, or redirect the report: > file.\n",
+       .shown = [](S s) { return std::string(chosenMode(s).option); }},
       {.fails =
            [](S s) {
              return !s.permute.empty() && s.permute != "p" && s.permute != "t" && s.permute != "b";

@@ -28,12 +28,6 @@ int flushStandardOutput(Console& console) {
   return kExitWrite;
 }
 
-void fail(Console& console, int exitCode, std::string_view message) {
-  console.msg() << message;
-  console.msg().flush();
-  throw ExitRequest{exitCode};
-}
-
 std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
   std::string out;
   out.reserve(pattern.size() + 32);

@@ -1,5 +1,5 @@
-// The console streams of a run, the one exit request, and the helpers
-// that print the program's messages.
+// The console streams of a run and the helpers that word the program's
+// messages.
 #pragma once
 
 #include <initializer_list>
@@ -25,19 +25,11 @@ struct Console {
 // Reads one white-space delimited word; end of input gives "".
 std::string readWord(Console& console);
 
-// Thrown to end the run; only main turns it into the process exit code.
-struct ExitRequest {
-  int code;
-};
-
 // Flushes what was written to standard output, which the caller cleared
 // (and errno with it) before writing. A write that failed is reported on
 // standard error with the system's text; a reader that closed its pipe
 // took what it wanted and is no failure. Returns 0, or 9 after a report.
 int flushStandardOutput(Console& console);
-
-// Prints the message on the console's message stream and ends the run.
-[[noreturn]] void fail(Console& console, int exitCode, std::string_view message);
 
 // Fills each printf-style placeholder (%s, %d, %c, %v) in turn with the
 // next argument, already in text form.

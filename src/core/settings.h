@@ -45,4 +45,12 @@ struct Settings {
   int64_t lessonMin = 0, lessonMax = 0;
 };
 
+// -lesson=0:0 leaves the word characters to inList; any other value (the
+// default 0, every lesson, included) takes them from the lessons selected.
+inline bool wordsFromInList(const Settings& s) { return s.lesson == "0:0"; }
+
+// No lesson was named (empty, or the default 0 for every lesson): a report
+// is not narrowed to one, and a score takes the lesson of its key's run.
+inline bool noLessonNamed(const Settings& s) { return s.lesson.empty() || s.lesson == "0"; }
+
 }  // namespace kc

@@ -46,14 +46,14 @@ std::unordered_map<char32_t, char32_t> confusedPairsOf(const std::string& cgList
   return pairs;
 }
 
-void favorLastExtend(Settings& s) {
-  std::u32string list = decodeUtf8(s.cgList);
-  if (list.size() < 2) return;
+std::string favorLastExtended(const std::string& cgList) {
+  std::u32string list = decodeUtf8(cgList);
+  if (list.size() < 2) return cgList;
   const char32_t last = list.back();
   const char32_t lastButOne = list[list.size() - 2];
   list.append(3, lastButOne);
   list.append(6, last);
-  s.cgList = encodeUtf8(list);
+  return encodeUtf8(list);
 }
 
 std::string makeGroups(const Settings& s, const Lists& lists, Random& random,

@@ -12,9 +12,9 @@ namespace kc {
 // The confused pairs whose both characters are in the cgList text, each
 // character mapped to its partner.
 std::unordered_map<char32_t, char32_t> confusedPairsOf(const std::string& cgList);
-// Extends cgList by its last-but-one character three times and its last
-// six times (when it holds two characters or more).
-void favorLastExtend(Settings& s);
+// The cgList text with its last-but-one character three times more and
+// its last six times more (when it holds two characters or more).
+std::string favorLastExtended(const std::string& cgList);
 
 // The code-group practice text of num groups.
 std::string makeGroups(const Settings& s, const Lists& lists, Random& random, Console& console);

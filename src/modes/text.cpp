@@ -28,7 +28,7 @@ std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler) 
   if (s.textFile.empty())
     refuse(kExitFailure, "\nError: an text input file must be given to -textFile.\n");
   // A lesson picks the text characters instead of inList.
-  const std::string& characters = s.lesson != "0:0" ? s.cgList : s.inList;
+  const std::string& characters = wordsFromInList(s) ? s.inList : s.cgList;
   if (characters.empty())
     refuse(kExitFailure, "\nError: inList can't be empty or nothing gets matched.\n");
   std::ifstream in;

@@ -50,7 +50,7 @@ std::string nothingMatchedHint(const Settings& s, const std::string& fileName) {
   const int64_t words = countFileWords(fileName);
   if (words == 0) return fillIn("The file <%s> holds no words at all.\n", {fileName});
   const std::string characters =
-      s.lesson == "0:0" ? "-inList" : fillIn("-lesson=%s (%s)", {s.lesson, prosignText(s.cgList)});
+      wordsFromInList(s) ? "-inList" : fillIn("-lesson=%s (%s)", {s.lesson, prosignText(s.cgList)});
   return fillIn(
       "None of the %d words of <%s> is made only of the characters of %s with %d to %d "
       "of them (-inLen).\n",
@@ -81,7 +81,7 @@ std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& 
   if (!openInput(s.inFile, in, error))
     refuse(kExitFailure, "\n" + error + " File name <" + s.inFile + ">.\n");
   // A lesson picks the word characters instead of inList.
-  std::u32string list = decodeUtf8(s.lesson != "0:0" ? s.cgList : s.inList);
+  std::u32string list = decodeUtf8(wordsFromInList(s) ? s.inList : s.cgList);
   const TokenMatcher matcher(wordPattern(list, s.inLenMin, s.inLenMax));
   // Read only now: the word file's faults have always been named before
   // the prosign file's.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "lessons/lessonChars.h"
 #include "util/files.h"
 
@@ -13,7 +14,7 @@ namespace kc {
 
 namespace {
 
-void checkOutputTarget(const Settings& s, Console& console, const std::string& optionFileRead) {
+void checkOutputTarget(const Settings& s, const std::string& optionFileRead) {
   // The option file may set optFile to another name; the file read is the
   // one that must not be overwritten.
   const std::pair<const char*, const std::string*> inputs[] = {
@@ -24,14 +25,14 @@ void checkOutputTarget(const Settings& s, Console& console, const std::string& o
   };
   for (const auto& [name, value] : inputs) {
     if (!value->empty() && sameFile(s.outFile, *value))
-      fail(console, kExitFailure,
-           fillIn("\nError: -outFile can't equal -%s, or the input file would be over written.\n",
-                  {name}));
+      refuse(kExitFailure,
+             fillIn("\nError: -outFile can't equal -%s, or the input file would be over written.\n",
+                    {name}));
   }
   if (sameFile(s.outFile, std::string(kLessonFileName)))
-    fail(console, kExitFailure,
-         "\nError: -outFile can't equal lessonChars.txt, or the input file would be over "
-         "written.\n");
+    refuse(kExitFailure,
+           "\nError: -outFile can't equal lessonChars.txt, or the input file would be over "
+           "written.\n");
 }
 
 }  // namespace
@@ -39,29 +40,28 @@ void checkOutputTarget(const Settings& s, Console& console, const std::string& o
 OutputFile::OutputFile(const Settings& s, Console& console, const std::string& optionFileRead)
     : name_(s.outFile) {
   const std::string& name = s.outFile;
-  checkOutputTarget(s, console, optionFileRead);
+  checkOutputTarget(s, optionFileRead);
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0) {
     // Offering to overwrite a folder would only end in a failed write after
     // the user said yes.
     if (S_ISDIR(st.st_mode))
-      fail(console, kExitWrite,
-           fillIn("\nError: -outFile <%s> is a folder, not a file.\n", {name}));
+      refuse(kExitWrite, fillIn("\nError: -outFile <%s> is a folder, not a file.\n", {name}));
     console.msg() << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ",
                             {name});
-    if (readWord(console) != "y") fail(console, kExitOk, "\nNo change.\n");
+    if (readWord(console) != "y") endRun(kExitOk, "\nNo change.\n");
   }
   errno = 0;
   if (!pending_.open(name)) {
     const std::string error = systemError();
-    fail(console, kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
+    refuse(kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
   }
   errno = 0;
   file_.open(pending_.path(), std::ios::out | std::ios::trunc | std::ios::binary);
   if (!file_.is_open()) {
     const std::string error = systemError();
     pending_.discard();
-    fail(console, kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
+    refuse(kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
   }
   console.msg() << "\nWriting file: " << name << "\n";
   // Shown now: a long run writes its text only at the end.

@@ -710,6 +710,29 @@ const std::string kRightReport =
     "Character  Sent  Right  Accuracy  Taken for\nK             1      1   100.0 %\n"
     "M             1      1   100.0 %\n\nVerdict: 100.0 %, ready for the next lesson.\n\n";
 
+// The effective speed may equal the character speed and may be 1: both
+// ends of its range key audio.
+TEST(Cli, FarnsworthAcceptsBothEndsOfItsRange) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> speeds;
+  };
+  const Row rows[] = {
+      {.name = "equal to wpm", .speeds = {"-wpm=15", "-farnsworth=15"}},
+      {.name = "1", .speeds = {"-wpm=5", "-farnsworth=1"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    std::vector<std::string> args = {"-codeGroups", "-num=1", "-cgLen=1", "-lesson=1",
+                                     "-audio=a.wav"};
+    args.insert(args.end(), row.speeds.begin(), row.speeds.end());
+    const Outcome o = runBinary(args, dir.path());
+    EXPECT_EQ(o.code, 0) << o.out;
+    EXPECT_TRUE(dir.exists("a.wav"));
+  }
+}
+
 TEST(Cli, ScoringAndProgress) {
   const std::string notADb = "KM notes, not a database\n";
   const CliCase cases[] = {
@@ -722,6 +745,27 @@ TEST(Cli, ScoringAndProgress) {
        {"-key=key.txt", "-codeGroups"},
        1,
        kNotice + "\nError: option <key> is only used with <score>, the copy to score.\n"},
+      // The output file was asked about, announced as written and left as
+      // it was, with exit 0.
+      {"a score writes no output file",
+       {"-score=copy.txt", "-key=key.txt", "-noLog", "-outFile=o.txt"},
+       1,
+       kNotice + "\nError: option <score> prints its report on the screen and writes no "
+                 "<outFile>; leave out <outFile>, or redirect the report: > file.\n",
+       {{"key.txt", "KM\n"}, {"copy.txt", "km"}, {"o.txt", "mine\n"}},
+       "y\n",
+       [](const Outcome&, const TempDir& d) { EXPECT_EQ(d.read("o.txt"), "mine\n"); }},
+      {"progress writes no output file",
+       {"-progress", "-progressFile=p.db", "-outFile=o.txt"},
+       1,
+       kNotice + "\nError: option <progress> prints its report on the screen and writes no "
+                 "<outFile>; leave out <outFile>, or redirect the report: > file.\n",
+       {},
+       "y\n",
+       [](const Outcome&, const TempDir& d) {
+         EXPECT_FALSE(d.exists("o.txt"));
+         EXPECT_FALSE(d.exists("p.db"));
+       }},
       {"right copy, nothing recorded",
        {"-score=copy.txt", "-key=key.txt", "-noLog"},
        0,

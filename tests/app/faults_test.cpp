@@ -73,13 +73,15 @@ TEST(Faults, ClosedStandardInputCountsAsNo) {
 }
 
 TEST(Faults, UnwritableFolderGivesExitNineAndNoFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root can write into any folder";
   TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   std::filesystem::create_directory(dir.file("locked"));
-  ::chmod(dir.file("locked").c_str(), 0500);
-  const Outcome o = runBinary({"-codeGroups", "-outFile=locked/o.txt"}, dir.path());
+  ::chmod(dir.file("locked").c_str(), 0555);
+  const Outcome o =
+      testing::runBinaryAsNobody({"-codeGroups", "-outFile=locked/o.txt"}, dir.path());
   EXPECT_EQ(o.code, 9);
-  EXPECT_EQ(o.out.substr(o.out.size() - 18), "Permission denied\n");
+  EXPECT_EQ(o.out, testing::kLessonNotice +
+                       "Permission denied\nCan't create <locked/o.txt>: Permission denied.\n");
   EXPECT_FALSE(dir.exists("locked/o.txt"));
 }
 
@@ -97,11 +99,11 @@ TEST(Faults, OutputPathUnderARegularFileGivesExitNine) {
 }
 
 TEST(Faults, UnreadableProsignFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root can read any file";
   TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   dir.write("p.txt", "<SK>\n");
   ::chmod(dir.file("p.txt").c_str(), 0);
-  const Outcome o = runBinary({"-codeGroups", "-prosignFile=p.txt"}, dir.path());
+  const Outcome o = testing::runBinaryAsNobody({"-codeGroups", "-prosignFile=p.txt"}, dir.path());
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out.substr(o.out.find("\nPermission")), "\nPermission denied File name <p.txt>.\n");
 }

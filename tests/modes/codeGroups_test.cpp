@@ -264,13 +264,9 @@ TEST(ConfusedPairs, OnlyPairsInsideTheLesson) {
 }
 
 TEST(FavorLast, ExtendsTheListText) {
-  Settings s;
-  s.cgList = "KMURE";
-  favorLastExtend(s);
-  EXPECT_EQ(s.cgList, "KMURERRREEEEEE");
-  s.cgList = "K";
-  favorLastExtend(s);
-  EXPECT_EQ(s.cgList, "K");
+  EXPECT_EQ(favorLastExtended("KMURE"), "KMURERRREEEEEE");
+  EXPECT_EQ(favorLastExtended("K"), "K");
+  EXPECT_EQ(favorLastExtended(""), "");
 }
 
 }  // namespace

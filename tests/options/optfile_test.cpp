@@ -474,13 +474,14 @@ TEST(LoadOptionFile, FolderNamedAsOptionFile) {
 }
 
 TEST(LoadOptionFile, UnreadableFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
   TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   dir.write("o.txt", "num=5\n");
   ::chmod(dir.file("o.txt").c_str(), 0);
-  const Outcome o = runInProcess({"o.txt"}, dir.path());
+  const Outcome o = testing::runBinaryAsNobody({"o.txt"}, dir.path());
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, "\nPermission denied File name <o.txt>.\n");
+  EXPECT_EQ(o.err, testing::banner());
 }
 
 // A path under a regular file cannot be read or created by anyone, root

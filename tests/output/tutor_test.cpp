@@ -11,6 +11,7 @@
 #include "support/nullSink.h"
 #include "support/realTutors.h"
 #include "support/testRun.h"
+#include "util/utf8.h"
 
 namespace kc {
 namespace {
@@ -183,6 +184,50 @@ TEST(TutorText, UnkeyableTable) {
   for (const UnkeyableCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(unkeyable(tutor(c.profile), c.practice), c.expected);
+  }
+}
+
+// The first and last character of every range a profile keys, and the
+// characters just outside them: a range dropped from a profile, or one cut
+// short, refuses a character the tutor keys.
+TEST(TutorText, EveryRangeFromItsFirstToItsLastCharacter) {
+  struct Row {
+    const char* name;
+    const char* profile;
+    std::u32string keyed;
+    std::u32string refused;
+  };
+  const std::u32string ebookKeyed =
+      U"!\x22$&)+;=?Z\x5C`z\u00AB\u00BB\u00C0\u00D6\u00D8\u00F6\u00F8\u0185\u0391\u03A1\u03A3"
+      U"\u03A9\u03B1\u03C1\u03C3\u03C9\u0400\u045F\u05D0\u05D9\u05DB\u05DC\u05DE\u05DF\u05E1"
+      U"\u05E2\u05E4\u05E6\u05EA\u0621\u0627\u0628\u062A\u063A\u0641\u0646\u0648\u064A";
+  const std::u32string ebookRefused =
+      U"#%*<>[]_{\u00AA\u00AC\u00BA\u00BC\u00BF\u00D7\u00F7\u0186\u0390\u03A2\u03AA\u03B0\u03C2"
+      U"\u03CA\u03FF\u0460\u05CF\u05DA\u05DD\u05E0\u05E3\u05E5\u05EB\u0620\u0622\u0626\u0629"
+      U"\u063B\u0640\u0647\u0649\u064B";
+  const Row rows[] = {
+      {.name = "ebook2cw", .profile = "ebook2cw", .keyed = ebookKeyed, .refused = ebookRefused},
+      {.name = "lcwo", .profile = "lcwo", .keyed = ebookKeyed, .refused = ebookRefused},
+      {.name = "cw", .profile = "cw", .keyed = U"\x22$')+;=?Z_az", .refused = U"!#%&*<>[^`{"},
+      {.name = "morse", .profile = "morse", .keyed = U"\x22')+:=?Zaz", .refused = U"!#&*;<>[`{"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto spaced = [](const std::u32string& chars) {
+      std::string text;
+      for (char32_t c : chars) {
+        appendUtf8(text, c);
+        text += ' ';
+      }
+      return text;
+    };
+    EXPECT_EQ(unkeyable(tutor(row.profile), spaced(row.keyed)), std::vector<std::string>{});
+    std::vector<std::string> refused;
+    for (char32_t c : row.refused) {
+      refused.emplace_back();
+      appendUtf8(refused.back(), c);
+    }
+    EXPECT_EQ(unkeyable(tutor(row.profile), spaced(row.refused)), refused);
   }
 }
 

@@ -103,8 +103,10 @@ Outcome runBinaryRedirected(const std::vector<std::string>& args, const std::str
   return o;
 }
 
-Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
-                  const std::string& input) {
+namespace {
+
+Outcome runOnTerminal(const std::vector<std::string>& args, const std::string& dir,
+                      const std::string& input, bool asNobody) {
   TempDir io;
   io.write("stdin", input);
   io.write("stderr", "");
@@ -138,6 +140,9 @@ Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
     ::dup2(screen, 1);
     ::dup2(errFd, 2);
     ::close(terminal);
+    // Root reads and writes past every permission; nobody does not.
+    if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(126);
     ::execv(KC_BINARY, argv.data());
     ::_exit(127);
   }
@@ -160,6 +165,18 @@ Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
   o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   o.err = slurp(err);
   return o;
+}
+
+}  // namespace
+
+Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
+                  const std::string& input) {
+  return runOnTerminal(args, dir, input, false);
+}
+
+Outcome runBinaryAsNobody(const std::vector<std::string>& args, const std::string& dir,
+                          const std::string& input) {
+  return runOnTerminal(args, dir, input, true);
 }
 
 std::string banner() {

@@ -74,6 +74,10 @@ Outcome runInProcess(const std::vector<std::string>& args, const std::string& di
 // questions among the practice text); standard error goes to a file.
 Outcome runBinary(const std::vector<std::string>& args, const std::string& dir,
                   const std::string& input = "");
+// The same as the unprivileged user nobody when the tests run as root, so
+// that permissions hold as they do for a learner; dir must let nobody in.
+Outcome runBinaryAsNobody(const std::vector<std::string>& args, const std::string& dir,
+                          const std::string& input = "");
 // The same with standard output redirected to a file, as a script or a tutor
 // reading a pipe has it.
 Outcome runBinaryRedirected(const std::vector<std::string>& args, const std::string& dir,
@@ -110,8 +114,6 @@ Refusal refusalOf(F&& f) {
     f();
   } catch (const Refusal& refusal) {
     return refusal;
-  } catch (const ExitRequest& request) {
-    return {request.code, ""};
   }
   return {-1, ""};
 }
