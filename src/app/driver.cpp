@@ -244,7 +244,9 @@ std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) 
   // The file is opened (and an existing one confirmed) before the lists
   // are checked, so its question comes where users have always seen it.
   std::optional<OutputFile> output;
-  if (!run.settings.outFile.empty()) output.emplace(run.settings, run.console, run.optionFileRead);
+  if (!run.settings.outFile.empty())
+    output.emplace(run.settings, run.console, run.optionFileRead, progressFileOf(run));
+  if (!run.settings.audio.empty()) confirmReplacing(run.console, run.settings.audio);
   runChecks(run, listChecks());
   deriveValues(run);
   return output;

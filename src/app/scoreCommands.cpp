@@ -41,6 +41,14 @@ void addSpeedsAndSeed(const Run& run, PracticeRecord& practice) {
 
 }  // namespace
 
+std::string progressFileOf(const Run& run) {
+  try {
+    return progressPlace(run).path;
+  } catch (const Refusal&) {
+    return "";  // no home folder: no default file to keep safe
+  }
+}
+
 int runScore(Run& run) {
   const Settings& s = run.settings;
   ScoreJob job;

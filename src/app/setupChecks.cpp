@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/modeTable.h"
+#include "app/scoreCommands.h"
 #include "audio/soundFile.h"
 #include "lessons/lessonChars.h"
 #include "util/files.h"
@@ -15,6 +16,7 @@
 #include "options/optionValues.h"
 #include "options/options.h"
 #include "output/output.h"
+#include "output/outputFile.h"
 #include "output/tutor.h"
 #include "shaping/delimiters.h"
 #include "util/quote.h"
@@ -61,6 +63,9 @@ void checkAudioTarget(Run& run) {
           run, kExitFailure,
           fillIn("\nError: -audio can't equal -%s, or that file would be over written.\n", {name}));
   }
+  if (const std::string progress = progressFileOf(run);
+      !progress.empty() && sameTarget(s.audio, progress))
+    fail(run, kExitFailure, progressFileRefusal("audio", progress));
   if (sameTarget(s.audio, std::string(kLessonFileName)))
     fail(run, kExitFailure,
          "\nError: -audio can't equal lessonChars.txt, or the input file would be over "

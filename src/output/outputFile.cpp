@@ -13,7 +13,8 @@ namespace kc {
 
 namespace {
 
-void checkOutputTarget(const Settings& s, Console& console, const std::string& optionFileRead) {
+void checkOutputTarget(const Settings& s, Console& console, const std::string& optionFileRead,
+                       const std::string& progressFile) {
   // The option file may set optFile to another name; the file read is the
   // one that must not be overwritten.
   const std::pair<const char*, const std::string*> inputs[] = {
@@ -28,18 +29,38 @@ void checkOutputTarget(const Settings& s, Console& console, const std::string& o
            fillIn("\nError: -outFile can't equal -%s, or the input file would be over written.\n",
                   {name}));
   }
+  if (!progressFile.empty() && sameFile(s.outFile, progressFile))
+    fail(console, kExitFailure, progressFileRefusal("outFile", progressFile));
   if (sameFile(s.outFile, std::string(kLessonFileName)))
     fail(console, kExitFailure,
          "\nError: -outFile can't equal lessonChars.txt, or the input file would be over "
          "written.\n");
 }
 
+void askToReplace(Console& console, const std::string& name) {
+  console.msg() << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ", {name});
+  if (readWord(console) != "y") fail(console, kExitOk, "\nNo change.\n");
+}
+
 }  // namespace
 
-OutputFile::OutputFile(const Settings& s, Console& console, const std::string& optionFileRead)
+void confirmReplacing(Console& console, const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) askToReplace(console, name);
+}
+
+std::string progressFileRefusal(const std::string& option, const std::string& progressFile) {
+  return fillIn(
+      "\nError: -%s can't be the progress file <%s>, or the practice history in it would be "
+      "over written.\n",
+      {option, progressFile});
+}
+
+OutputFile::OutputFile(const Settings& s, Console& console, const std::string& optionFileRead,
+                       const std::string& progressFile)
     : name_(s.outFile) {
   const std::string& name = s.outFile;
-  checkOutputTarget(s, console, optionFileRead);
+  checkOutputTarget(s, console, optionFileRead, progressFile);
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0) {
     // Offering to overwrite a folder would only end in a failed write after
@@ -47,9 +68,7 @@ OutputFile::OutputFile(const Settings& s, Console& console, const std::string& o
     if (S_ISDIR(st.st_mode))
       fail(console, kExitWrite,
            fillIn("\nError: -outFile <%s> is a folder, not a file.\n", {name}));
-    console.msg() << fillIn("\nWarning: file: <%s> exists!\n\nEnter \"y\" to overwrite it: ",
-                            {name});
-    if (readWord(console) != "y") fail(console, kExitOk, "\nNo change.\n");
+    askToReplace(console, name);
   }
   errno = 0;
   if (!pending_.open(name)) {

@@ -197,9 +197,16 @@ TEST(OutputFile, FailedTextKeepsTheOldAudio) {
   const auto before = folderNames(dir.path());
   Child child(
       {.args = {"-codeGroups", "-num=5", "-audio=old.wav"}, .dir = dir.path(), .out = "/dev/full"});
+  // The learner agrees to replace the audio; the text then fails.
+  child.send("y\n");
   EXPECT_EQ(child.wait(), 9);
-  EXPECT_EQ(testing::withoutSeedLine(child.err()),
-            banner() + testing::kLessonNotice + "No space left on device\n");
+  // The seed drawn from the clock follows the answer.
+  std::string err = child.err();
+  if (const size_t seed = err.find("seed "); seed != std::string::npos)
+    err.erase(seed, err.find('\n', seed) + 1 - seed);
+  EXPECT_EQ(err, banner() + testing::kLessonNotice +
+                     "\nWarning: file: <old.wav> exists!\n\nEnter \"y\" to overwrite it: No space "
+                     "left on device\n");
   EXPECT_EQ(folderNames(dir.path()), before);
   // Compared whole but not shown: a replaced file is a sound file.
   EXPECT_TRUE(dir.read("old.wav") == kSentinel);
@@ -263,6 +270,81 @@ TEST(OutputFile, PermissionsAndLinks) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.txt")));
     EXPECT_EQ(dir.read("real/keep.txt").size(), 12u);
     EXPECT_EQ(folderNames(dir.file("real")), std::vector<std::string>{"keep.txt"});
+  }
+}
+
+// -audio replaced an existing file without asking, while -outFile asked;
+// either option naming the progress file, or a link to it, destroyed the
+// learner's history with exit 0.
+TEST(OutputFile, ExistingAudioIsAskedAboutAndTheProgressFileRefused) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    int code;
+    std::string out;     // after the lesson notice
+    std::string oldWav;  // what old.wav holds afterwards; "" when replaced
+  };
+  const std::string refusedAudio =
+      "\nError: -audio can't be the progress file <p.db>, or the practice history in it would be "
+      "over written.\n";
+  const std::string refusedText =
+      "\nError: -outFile can't be the progress file <p.db>, or the practice history in it would "
+      "be over written.\n";
+  const std::string question =
+      "\nWarning: file: <old.wav> exists!\n\nEnter \"y\" to overwrite it: ";
+  const std::string groups = "KMMKK MKMMK \n";  // seed 1
+  const Row rows[] = {
+      {.name = "audio through a link to the progress file",
+       .args = {"-audio=link.wav", "-progressFile=p.db"},
+       .input = "y\n",
+       .code = 1,
+       .out = refusedAudio,
+       .oldWav = "old"},
+      {.name = "text over the progress file",
+       .args = {"-outFile=p.db", "-progressFile=./p.db"},
+       .input = "y\n",
+       .code = 1,
+       .out = refusedText.substr(0, refusedText.find("<p.db>")) + "<./p.db>" +
+              refusedText.substr(refusedText.find("<p.db>") + 6),
+       .oldWav = "old"},
+      {.name = "text through a link to the progress file",
+       .args = {"-outFile=link.txt", "-progressFile=p.db"},
+       .input = "y\n",
+       .code = 1,
+       .out = refusedText,
+       .oldWav = "old"},
+      {.name = "existing audio kept",
+       .args = {"-audio=old.wav", "-progressFile=p.db"},
+       .input = "n\n",
+       .code = 0,
+       .out = question + "\nNo change.\n",
+       .oldWav = "old"},
+      {.name = "existing audio replaced after yes",
+       .args = {"-audio=old.wav", "-progressFile=p.db"},
+       .input = "y\n",
+       .code = 0,
+       .out = question + groups,
+       .oldWav = ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    dir.write("p.db", "history");
+    dir.write("old.wav", "old");
+    std::filesystem::create_symlink("p.db", dir.file("link.wav"));
+    std::filesystem::create_symlink("p.db", dir.file("link.txt"));
+    std::vector<std::string> args = {"-codeGroups", "-lesson=2", "-num=2", "-noLog"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = testing::runInProcess(args, dir.path(), row.input);
+    EXPECT_EQ(o.code, row.code);
+    EXPECT_EQ(o.out, testing::kLessonNotice + row.out);
+    EXPECT_EQ(dir.read("p.db"), "history");
+    if (row.oldWav.empty()) {
+      EXPECT_NE(dir.read("old.wav"), "old");
+    } else {
+      EXPECT_EQ(dir.read("old.wav"), row.oldWav);
+    }
   }
 }
 
