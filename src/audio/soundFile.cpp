@@ -141,8 +141,13 @@ PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text
   const int flags = pending.direct() ? O_WRONLY | O_CLOEXEC : O_RDWR | O_TRUNC | O_CLOEXEC;
   Fd temp(opened ? ::open(pending.path().c_str(), flags) : -1);
   if (!temp) {
-    throw Refusal{kExitWrite,
-                  audioCreateFailure(fileName, std::string(std::strerror(errno)) + ".")};
+    const std::string reason = std::strerror(errno);
+    const std::string& folder = pending.refusingFolder();
+    throw Refusal{
+        kExitWrite,
+        audioCreateFailure(fileName, folder.empty() ? reason + "."
+                                                    : "the folder <" + folder +
+                                                          "> can't be written (" + reason + ").")};
   }
   if (pending.direct()) {
     // A device or pipe takes the sound as it comes: it cannot be read back

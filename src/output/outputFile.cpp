@@ -73,7 +73,13 @@ OutputFile::OutputFile(const Settings& s, Console& console, const std::string& o
   errno = 0;
   if (!pending_.open(name)) {
     const std::string error = systemError();
-    fail(console, kExitWrite, error + "\n" + fileErrorHint("Can't create", name, error));
+    const std::string& folder = pending_.refusingFolder();
+    // The folder is what keeps the file from being made: saying the file
+    // is not writable would send the learner to the wrong place.
+    fail(console, kExitWrite,
+         folder.empty() ? error + "\n" + fileErrorHint("Can't create", name, error)
+                        : fillIn("%s\nCan't create <%s>: the folder <%s> can't be written (%s).\n",
+                                 {error, name, folder, error}));
   }
   errno = 0;
   file_.open(pending_.path(), std::ios::out | std::ios::trunc | std::ios::binary);

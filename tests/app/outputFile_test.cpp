@@ -4,6 +4,8 @@
 // success, on standard output as in a file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -345,6 +347,67 @@ TEST(OutputFile, ExistingAudioIsAskedAboutAndTheProgressFileRefused) {
     } else {
       EXPECT_EQ(dir.read("old.wav"), row.oldWav);
     }
+  }
+}
+
+// A read-only folder was reported as if the file were at fault ("Can't
+// create <ro/mine.txt>: Permission denied"): the message names the folder.
+// Root may write any folder, so the runs are made as nobody.
+TEST(OutputFile, ReadOnlyFolderIsNamed) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;  // after the lesson notice
+  };
+  const Row rows[] = {
+      {.name = "text in a read-only folder",
+       .args = {"-outFile=ro/o.txt"},
+       .out = "Permission denied\nCan't create <ro/o.txt>: the folder <ro> can't be written "
+              "(Permission denied).\n"},
+      {.name = "writable text in a read-only folder",
+       .args = {"-outFile=ro/mine.txt"},
+       .out = "\nWarning: file: <ro/mine.txt> exists!\n\nEnter \"y\" to overwrite it: Permission "
+              "denied\nCan't create <ro/mine.txt>: the folder <ro> can't be written (Permission "
+              "denied).\n"},
+      {.name = "read-only text in a writable folder: the file is at fault",
+       .args = {"-outFile=rw/locked.txt"},
+       .out = "\nWarning: file: <rw/locked.txt> exists!\n\nEnter \"y\" to overwrite it: "
+              "Permission denied\nCan't create <rw/locked.txt>: Permission denied.\n"},
+      {.name = "audio in a read-only folder",
+       .args = {"-audio=ro/a.wav"},
+       .out = "\nError: can't write the audio file <ro/a.wav>: the folder <ro> can't "
+              "be written (Permission denied).\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir, report;
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(report.path().c_str(), 0777);
+    std::filesystem::create_directory(dir.file("ro"));
+    std::filesystem::create_directory(dir.file("rw"));
+    dir.write("ro/mine.txt", kSentinel);
+    dir.write("rw/locked.txt", kSentinel);
+    ::chmod(dir.file("ro/mine.txt").c_str(), 0666);
+    ::chmod(dir.file("rw/locked.txt").c_str(), 0444);
+    ::chmod(dir.file("ro").c_str(), 0555);
+    ::chmod(dir.file("rw").c_str(), 0777);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+      std::vector<std::string> args = {"-codeGroups", "-lesson=2", "-num=2", "-noLog"};
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      const Outcome o = testing::runInProcess(args, dir.path(), "y\n");
+      report.write("out", o.out);
+      ::_exit(o.code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 9);
+    EXPECT_EQ(report.read("out"), testing::kLessonNotice + row.out);
+    EXPECT_EQ(folderNames(dir.file("ro")), std::vector<std::string>{"mine.txt"});
+    EXPECT_EQ(dir.read("ro/mine.txt"), kSentinel);
+    EXPECT_EQ(dir.read("rw/locked.txt"), kSentinel);
   }
 }
 
