@@ -70,14 +70,16 @@ std::vector<float> readStream(const std::string& name, int& rate) {
 }
 
 // A pipe or a device takes the sound in one pass: an Ogg stream was read
-// back to be renumbered ("Illegal seek" after everything was sent) and a
-// long MP3 was cut at its seam (a failed ftruncate after half of it).
+// back to be renumbered ("Illegal seek" after everything was sent), a
+// long MP3 was cut at its seam (a failed ftruncate after half of it), and
+// WAV was refused, its sizes being written last.
 TEST(SoundFile, PipesAndDevicesTakeTheSoundInOnePass) {
   struct Row {
     const char* name;
     std::string text;
   };
   const Row rows[] = {
+      {.name = "x.wav", .text = kText},
       {.name = "x.flac", .text = kText},
       {.name = "x.ogg", .text = kText},
       {.name = "x.opus", .text = kText},
@@ -103,6 +105,11 @@ TEST(SoundFile, PipesAndDevicesTakeTheSoundInOnePass) {
                 expected);
     } else {
       EXPECT_LT(mp3Error(dir.file(std::string("got") + row.name), row.text, settings), 0.05);
+    }
+    if (std::string(row.name) == "x.wav") {
+      // The sizes go first, so the stream is the file byte for byte.
+      writeMorseAudio(dir.file("file.wav"), row.text, settings);
+      EXPECT_TRUE(bytes == dir.read("file.wav"));
     }
     // A device behind a link with the format's ending.
     std::filesystem::create_symlink("/dev/null", dir.file(std::string("null") + row.name));
