@@ -116,6 +116,14 @@ StoreOptions storeOptions(Run& run, const std::string& path) {
 
 }  // namespace
 
+std::string progressFileOf(const Run& run) {
+  try {
+    return progressPlace(run).path;
+  } catch (const Refusal&) {
+    return "";  // no home folder: no default file to keep safe
+  }
+}
+
 int runScore(Run& run) {
   const Settings& s = run.settings;
   ScoreJob job;

@@ -5,11 +5,17 @@
 // to the driver, which prints them.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/run.h"
 
 namespace kc {
+
+// The progress file this run reads or writes (-progressFile, else the
+// default place), whether or not it exists; empty when there is no place
+// for one. Files the run writes must not replace it.
+std::string progressFileOf(const Run& run);
 
 // -score with -key: prints the report and records the session (unless
 // noLog). Returns 0; a key or copy that cannot be scored ends the run with

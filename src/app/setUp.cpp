@@ -142,7 +142,7 @@ void checkOptions(Run& run) {
   // Band conditions refuse a setting in their own words (a band that does
   // not fit around the tone, say).
   conditionsOf(s);
-  checkAudioTarget(s, run.optionFileRead);
+  checkAudioTarget(s, run.optionFileRead, progressFileOf(run));
 }
 
 // The lists after the output file is opened, in the order their faults
@@ -212,7 +212,9 @@ std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) 
   // The file is opened (and an existing one confirmed) before the lists
   // are checked, so its question comes where users have always seen it.
   std::optional<OutputFile> output;
-  if (!run.settings.outFile.empty()) output.emplace(run.settings, run.console, run.optionFileRead);
+  if (!run.settings.outFile.empty())
+    output.emplace(run.settings, run.console, run.optionFileRead, progressFileOf(run));
+  if (!run.settings.audio.empty()) confirmReplacing(run.console, run.settings.audio);
   checkLists(run);
   deriveValues(run);
   return output;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/modeTable.h"
+#include "app/scoreCommands.h"
 #include "audio/conditionsOptions.h"
 #include "audio/soundFile.h"
 #include "core/refusal.h"
@@ -17,6 +18,7 @@
 #include "options/optionValues.h"
 #include "options/options.h"
 #include "output/output.h"
+#include "output/outputFile.h"
 #include "output/tutor.h"
 #include "shaping/delimiters.h"
 #include "util/quote.h"
@@ -48,7 +50,8 @@ bool sameTarget(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void checkAudioTarget(const Settings& s, const std::string& optionFileRead) {
+void checkAudioTarget(const Settings& s, const std::string& optionFileRead,
+                      const std::string& progressFile) {
   if (s.audio.empty()) return;
   // The option file may set optFile to another name; the file read must
   // not be overwritten either.
@@ -62,6 +65,9 @@ void checkAudioTarget(const Settings& s, const std::string& optionFileRead) {
           kExitFailure,
           fillIn("\nError: -audio can't equal -%s, or that file would be over written.\n", {name}));
   }
+  if (const std::string& progress = progressFile;
+      !progress.empty() && sameTarget(s.audio, progress))
+    refuse(kExitFailure, progressFileRefusal("audio", progress));
   if (sameTarget(s.audio, std::string(kLessonFileName)))
     refuse(kExitFailure,
            "\nError: -audio can't equal lessonChars.txt, or the input file would be over "

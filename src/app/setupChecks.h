@@ -55,6 +55,8 @@ void runChecks(const Settings& s, const std::vector<SetupCheck>& checks);
 // The audio file must not replace a file the run reads or writes (the
 // option file read among them), and its folder must exist, so that nothing
 // is made for a file that can't be. Throws Refusal with exit 1 or 9.
-void checkAudioTarget(const Settings& s, const std::string& optionFileRead);
+// progressFile: the learner's progress database, which -audio must never replace.
+void checkAudioTarget(const Settings& s, const std::string& optionFileRead,
+                      const std::string& progressFile);
 
 }  // namespace kc

@@ -4,7 +4,10 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -136,7 +139,69 @@ class LameSink final : public AudioSink {
   std::vector<unsigned char> bytes_ = std::vector<unsigned char>(7200);
 };
 
+// WAV for a pipe or a device, which libsndfile refuses to stream because
+// it would go back to write the sizes: the length is known before the
+// first sample, so the header is written whole first.
+class WavStreamSink final : public AudioSink {
+ public:
+  WavStreamSink(int fd, const SoundFormat& format, const std::string& fileName, int64_t samples)
+      : fd_(fd), rate_(format.sampleRate), fileName_(fileName) {
+    const auto data = static_cast<uint32_t>(2 * samples);
+    const auto rate = static_cast<uint32_t>(rate_);
+    std::string header = "RIFF";
+    const auto put = [&header](uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) header += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(36 + data, 4);
+    header += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
+    put(rate, 4);
+    put(2 * rate, 4);
+    put(2, 2);
+    put(16, 2);
+    header += "data";
+    put(data, 4);
+    writeAll(header.data(), header.size());
+  }
+  int sampleRate() const override { return rate_; }
+  void write(std::span<const float> block) override {
+    pcm_.resize(2 * block.size());
+    for (size_t i = 0; i < block.size(); ++i) {
+      const auto value = static_cast<int16_t>(
+          std::lrint(std::clamp(block[i], -1.0f, 1.0f) * static_cast<float>(0x7FFF)));
+      pcm_[2 * i] = static_cast<char>(value & 0xFF);
+      pcm_[2 * i + 1] = static_cast<char>((value >> 8) & 0xFF);
+    }
+    writeAll(pcm_.data(), pcm_.size());
+  }
+
+ private:
+  void writeAll(const char* bytes, size_t count) {
+    for (size_t at = 0; at < count;) {
+      const ssize_t n = ::write(fd_, bytes + at, count - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) failWrite(fileName_, systemReason(n < 0 ? errno : ENOSPC));
+      at += static_cast<size_t>(n);
+    }
+  }
+
+  int fd_;
+  int rate_;
+  std::string fileName_;
+  std::vector<char> pcm_;
+};
+
 }  // namespace
+
+std::unique_ptr<AudioSink> openStreamEncoder(int fd, const SoundFormat& format,
+                                             const std::string& fileName, int64_t samples) {
+  if ((format.sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV) {
+    return std::make_unique<WavStreamSink>(fd, format, fileName, samples);
+  }
+  return openEncoder(fd, format, fileName);
+}
 
 bool isMp3(const SoundFormat& format) {
   return (format.sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;

@@ -5,6 +5,7 @@
 // are the same). A failed write throws Refusal (exit 9) naming the file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,12 @@ namespace kc {
 // file in messages.
 std::unique_ptr<AudioSink> openEncoder(int fd, const SoundFormat& format,
                                        const std::string& fileName);
+
+// An encoder for a pipe or a device, which cannot be sought in: as
+// openEncoder, except that WAV is written with its sizes first, from the
+// samples the sound will have (which must fit a WAV file).
+std::unique_ptr<AudioSink> openStreamEncoder(int fd, const SoundFormat& format,
+                                             const std::string& fileName, int64_t samples);
 
 bool isMp3(const SoundFormat& format);
 bool isOgg(const SoundFormat& format);

@@ -41,17 +41,25 @@ constexpr std::array kFormats = {
   throw Refusal{kExitWrite, audioWriteFailure(fileName, std::string(std::strerror(error)) + ".")};
 }
 
-// Keys the text whole into the file open on fd; an Ogg file that can be
-// read back gets its stream number from the text.
+// Keys the text whole into the file open on fd; an Ogg file gets its
+// stream number from the text.
 void writeWhole(const std::string& fileName, int fd, const SoundFormat& format,
-                std::string_view text, const AudioSettings& settings, const AudioProgress& progress,
-                bool renumber) {
+                std::string_view text, const AudioSettings& settings,
+                const AudioProgress& progress) {
   const std::unique_ptr<AudioSink> encoder = openEncoder(fd, format, fileName);
   keyInto(text, settings, *encoder, progress);
-  if (renumber && isOgg(format)) {
+  if (isOgg(format)) {
     errno = 0;
     if (!renumberOggPages(fd, oggSerial(text, settings))) failWrite(fileName, errno);
   }
+}
+
+// Keys the text into a pipe or a device as it comes.
+void writeStream(const std::string& fileName, int fd, const SoundFormat& format,
+                 std::string_view text, const AudioSettings& settings, int64_t samples,
+                 const AudioProgress& progress) {
+  const std::unique_ptr<AudioSink> encoder = openStreamEncoder(fd, format, fileName, samples);
+  keyInto(text, settings, *encoder, progress);
 }
 
 // A WAV file counts its bytes in 32 bits: a longer one would be written
@@ -141,14 +149,19 @@ PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text
   const int flags = pending.direct() ? O_WRONLY | O_CLOEXEC : O_RDWR | O_TRUNC | O_CLOEXEC;
   Fd temp(opened ? ::open(pending.path().c_str(), flags) : -1);
   if (!temp) {
-    throw Refusal{kExitWrite,
-                  audioCreateFailure(fileName, std::string(std::strerror(errno)) + ".")};
+    const std::string reason = std::strerror(errno);
+    const std::string& folder = pending.refusingFolder();
+    throw Refusal{
+        kExitWrite,
+        audioCreateFailure(fileName, folder.empty() ? reason + "."
+                                                    : "the folder <" + folder +
+                                                          "> can't be written (" + reason + ").")};
   }
   if (pending.direct()) {
     // A device or pipe takes the sound as it comes: it cannot be read back
     // for a renumbering or cut for a seam.
     const BrokenPipeReported reported;
-    writeWhole(fileName, temp.get(), *format, text, settings, progress, false);
+    writeStream(fileName, temp.get(), *format, text, settings, keyer.totalSamples(), progress);
   } else {
     // Two halves meet in a silence, and band conditions leave none.
     const bool conditions = settings.conditions.onAir() || settings.conditions.shapesKeying();
@@ -159,7 +172,7 @@ PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text
       if (seam && (ftruncate(temp.get(), 0) != 0 || lseek(temp.get(), 0, SEEK_SET) != 0)) {
         failWrite(fileName, errno);
       }
-      writeWhole(fileName, temp.get(), *format, text, settings, progress, true);
+      writeWhole(fileName, temp.get(), *format, text, settings, progress);
     }
   }
   if (!temp.close()) failWrite(fileName, errno);

@@ -17,14 +17,24 @@
 
 namespace kc {
 
+// Asks before an existing regular file is replaced, as the output file
+// does: ends the run with exit 0 ("No change.") unless the user answers
+// "y". A new name, a device or a pipe is not asked about.
+void confirmReplacing(Console& console, const std::string& name);
+
+// The message that refuses an output option naming the progress file.
+std::string progressFileRefusal(const std::string& option, const std::string& progressFile);
+
 class OutputFile {
  public:
   // Opens the file named by outFile (which is set) and says so. Ends the
   // run with exit 1 when it names an input file (optionFileRead is the
-  // option file actually read, or empty), with exit 9 when it is a folder,
+  // option file actually read, or empty) or the progress file (by its real
+  // path, also through a link; empty when none), with exit 9 when it is a folder,
   // with exit 0 ("No change.") when it exists and the user does not answer
   // "y", with exit 9 and the system's text when it cannot be opened.
-  OutputFile(const Settings& s, Console& console, const std::string& optionFileRead);
+  OutputFile(const Settings& s, Console& console, const std::string& optionFileRead,
+             const std::string& progressFile);
 
   // The stream the practice text is written to.
   std::ostream& stream() { return file_; }

@@ -192,9 +192,15 @@ PendingFile::PendingFile(PendingFile&& other) noexcept : calls_(other.calls_) {
   if (slot_ >= 0) pendingPaths[static_cast<size_t>(slot_)].store(named_.c_str());
 }
 
+bool PendingFile::refusedBy(const std::string& folder) {
+  if (errno == EACCES || errno == EPERM || errno == EROFS) refusingFolder_ = folder;
+  return false;
+}
+
 bool PendingFile::open(const std::string& target) {
   discard();
   direct_.clear();
+  refusingFolder_.clear();
   target_ = finalName(target);
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
@@ -223,7 +229,7 @@ bool PendingFile::open(const std::string& target) {
       return true;
     }
   } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    return false;
+    return refusedBy(folder);
   }
   return openNamed(folder);
 }
@@ -233,7 +239,7 @@ bool PendingFile::openNamed(const std::string& folder) {
   installHandlers();
   SignalsHeld held;
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd) return false;
+  if (!fd) return refusedBy(folder);
   fd_ = std::move(fd);
   named_ = temp;
   temp_ = std::move(temp);

@@ -53,6 +53,10 @@ class PendingFile {
   // refused (EACCES). A name too long for a hidden name beside it gets a
   // shortened one. Returns false with errno set.
   bool open(const std::string& target);
+  // After a failed open: the folder that refused the temporary file (no
+  // permission to write it, a read-only file system), so that a message
+  // can blame the folder rather than the file; empty otherwise.
+  const std::string& refusingFolder() const { return refusingFolder_; }
   // Where the writer writes: the temporary file (a /proc/self/fd path when
   // it has no name), or the device itself; empty before open.
   const std::string& path() const { return temp_.empty() ? direct_ : temp_; }
@@ -71,13 +75,16 @@ class PendingFile {
 
  private:
   bool openNamed(const std::string& folder);
+  // Notes the folder when errno says it refused a new file; returns false.
+  bool refusedBy(const std::string& folder);
 
   const FileCalls* calls_;
   std::string target_;  // the name the finished file takes
   std::string temp_;    // where the writer writes, empty when none
   std::string direct_;  // a device written as it stands
   std::string named_;   // the temporary file's name, empty while it has none
-  Fd fd_;               // the temporary file, held open until the commit
+  std::string refusingFolder_;
+  Fd fd_;  // the temporary file, held open until the commit
   mode_t mode_ = 0;
   uid_t owner_ = 0;
   gid_t group_ = 0;

@@ -4,6 +4,8 @@
 // success, on standard output as in a file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -197,9 +199,16 @@ TEST(OutputFile, FailedTextKeepsTheOldAudio) {
   const auto before = folderNames(dir.path());
   Child child(
       {.args = {"-codeGroups", "-num=5", "-audio=old.wav"}, .dir = dir.path(), .out = "/dev/full"});
+  // The learner agrees to replace the audio; the text then fails.
+  child.send("y\n");
   EXPECT_EQ(child.wait(), 9);
-  EXPECT_EQ(testing::withoutSeedLine(child.err()),
-            banner() + testing::kLessonNotice + "No space left on device\n");
+  // The seed drawn from the clock follows the answer.
+  std::string err = child.err();
+  if (const size_t seed = err.find("seed "); seed != std::string::npos)
+    err.erase(seed, err.find('\n', seed) + 1 - seed);
+  EXPECT_EQ(err, banner() + testing::kLessonNotice +
+                     "\nWarning: file: <old.wav> exists!\n\nEnter \"y\" to overwrite it: No space "
+                     "left on device\n");
   EXPECT_EQ(folderNames(dir.path()), before);
   // Compared whole but not shown: a replaced file is a sound file.
   EXPECT_TRUE(dir.read("old.wav") == kSentinel);
