@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ostream>
 
+#include "app/conditionsRecord.h"
+#include "audio/conditionsOptions.h"
 #include "core/refusal.h"
 #include "score/scoreRun.h"
 
@@ -74,7 +76,8 @@ int runProgress(Run& run) {
   errno = 0;
   std::optional<LessonSelection> lesson;
   if (lessonGiven(s)) lesson = LessonSelection{s.lesson, s.lessonMin, s.lessonMax};
-  run.console.out << progressReport(progressPlace(run).path, lesson);
+  const std::string path = progressPlace(run).path;
+  run.console.out << progressReport(path, lesson) << conditionsReport(path);
   return flushStandardOutput(run.console);
 }
 
@@ -107,7 +110,12 @@ void recordPracticeRun(const Run& run, std::string_view text) {
   addSpeedsAndSeed(run, practice);
   try {
     const ProgressPlace place = progressPlace(run);
-    recordPracticeText(place.path, place.isDefault, text, practice, s.send.empty());
+    // The conditions shape the audio only: without it there are none to keep.
+    const Conditions conditions = s.audio.empty() ? Conditions{} : conditionsOf(s);
+    recordPracticeText(place.path, place.isDefault, text, practice, s.send.empty(),
+                       [&](ProgressStore& store, const std::string& hash) {
+                         recordConditions(store, hash, conditions);
+                       });
   } catch (const Refusal&) {
     // The practice text is what the learner asked for; a progress file
     // that cannot take its record does not spoil it.

@@ -101,12 +101,17 @@ std::vector<std::pair<char32_t, int>> weakRepeats(const std::string& path,
   return favorWeakRepeats(lessonChars, store->charHistory({}, kWeakWindow));
 }
 
-void recordPracticeText(const std::string& path, bool createFolder, std::string_view text,
-                        PracticeRecord practice, bool prosignCodes) {
+void recordPracticeText(
+    const std::string& path, bool createFolder, std::string_view text, PracticeRecord practice,
+    bool prosignCodes,
+    const std::function<void(ProgressStore&, const std::string& hash)>& alongside) {
   const std::u32string symbols = toSymbols(text, "practice text", prosignCodes);
   if (symbols.empty()) return;
   practice.hash = symbolHash(symbols);
-  ProgressStore::openForWriting(path, createFolder).recordPractice(practice);
+  ProgressStore store = ProgressStore::openForWriting(path, createFolder);
+  store.recordPractice(practice, [&] {
+    if (alongside) alongside(store, practice.hash);
+  });
 }
 
 }  // namespace kc
