@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <ostream>
 
+#include "app/conditionsRecord.h"
 #include "app/modeTable.h"
+#include "audio/conditionsOptions.h"
 #include "core/refusal.h"
 #include "score/scoreRun.h"
 
@@ -162,7 +164,8 @@ int runScore(Run& run) {
 int runProgress(Run& run) {
   run.console.out.clear();
   errno = 0;
-  run.console.out << progressReport(progressPlace(run).path, lessonSelection(run.settings));
+  const std::string path = progressPlace(run).path;
+  run.console.out << progressReport(path, lessonSelection(run.settings)) << conditionsReport(path);
   return flushStandardOutput(run.console);
 }
 
@@ -201,8 +204,13 @@ void recordPracticeRun(Run& run, std::string_view text) {
     return;  // no home folder to keep a history in: nothing to record, nothing lost
   }
   try {
+    // The conditions shape the audio only: without it there are none to keep.
+    const Conditions conditions = s.audio.empty() ? Conditions{} : conditionsOf(s);
     recordPracticeText(place.path, place.isDefault, text, practice, s.send.empty(),
-                       storeOptions(run, place.path));
+                       storeOptions(run, place.path),
+                       [&](ProgressStore& store, const std::string& hash) {
+                         recordConditions(store, hash, conditions);
+                       });
   } catch (const Refusal& refusal) {
     // The practice text is what the learner asked for and has got; the
     // missing record only means a later score will not know its lesson.

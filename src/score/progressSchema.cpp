@@ -65,6 +65,15 @@ ALTER TABLE session ADD COLUMN copyHash TEXT NOT NULL DEFAULT '';
 CREATE INDEX sessionByKey ON session (keyHash, copyHash);
 ALTER TABLE practice ADD COLUMN options TEXT NOT NULL DEFAULT '';
 )sql"},
+    // The band conditions a practice text was keyed under (noise, fading,
+    // other stations, static, a fist), so that accuracy shows against them.
+    {.version = 3, .sql = R"sql(
+CREATE TABLE conditions (
+  practice TEXT PRIMARY KEY REFERENCES practice (hash) ON DELETE CASCADE,
+  snrDb REAL,
+  summary TEXT NOT NULL
+) WITHOUT ROWID;
+)sql"},
 };
 
 // Version and tables in one statement, so that both are read from the same

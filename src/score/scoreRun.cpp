@@ -133,12 +133,17 @@ std::vector<std::pair<char32_t, int>> weakRepeats(const std::string& path,
   return favorWeakRepeats(lessonChars, store->charHistory({}, kWeakWindow));
 }
 
-void recordPracticeText(const std::string& path, bool createFolder, std::string_view text,
-                        PracticeRecord practice, bool prosignCodes, const StoreOptions& options) {
+void recordPracticeText(
+    const std::string& path, bool createFolder, std::string_view text, PracticeRecord practice,
+    bool prosignCodes, const StoreOptions& options,
+    const std::function<void(ProgressStore&, const std::string& hash)>& alongside) {
   const std::u32string symbols = toSymbols(text, "practice text", prosignCodes);
   if (symbols.empty()) return;
   practice.hash = symbolHash(symbols);
-  ProgressStore::openForWriting(path, createFolder, options).recordPractice(practice);
+  ProgressStore store = ProgressStore::openForWriting(path, createFolder, options);
+  store.recordPractice(practice, [&] {
+    if (alongside) alongside(store, practice.hash);
+  });
 }
 
 }  // namespace kc

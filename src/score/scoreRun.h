@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,8 +75,11 @@ std::vector<std::pair<char32_t, int>> weakRepeats(const std::string& path,
 // later score of it knows the lesson, speeds and seed. prosignCodes: the
 // text holds prosigns as their code characters, as generators make it
 // (sending practice writes them out and keeps punctuation as it is).
-void recordPracticeText(const std::string& path, bool createFolder, std::string_view text,
-                        PracticeRecord practice, bool prosignCodes = true,
-                        const StoreOptions& options = {});
+// alongside writes a feature's own rows for the text's hash in the same
+// transaction.
+void recordPracticeText(
+    const std::string& path, bool createFolder, std::string_view text, PracticeRecord practice,
+    bool prosignCodes = true, const StoreOptions& options = {},
+    const std::function<void(ProgressStore&, const std::string& hash)>& alongside = {});
 
 }  // namespace kc

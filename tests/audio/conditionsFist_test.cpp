@@ -161,6 +161,29 @@ TEST(Fist, EachItemKeepsItsOwnSpeed) {
   EXPECT_GT(high - low, 0.15);
 }
 
+TEST(Fist, TheAudioHoldsTheWholeShapedText) {
+  // Slower items make the text last longer than at the set speed: every
+  // tone is still there, and the closing silence after the last one.
+  const std::string text = kGroups + " " + kGroups;
+  for (const uint64_t seed : {1, 2, 3}) {
+    SCOPED_TRACE(seed);
+    Conditions conditions;
+    conditions.wpmSpreadPercent = 30;
+    conditions.fistPercent = 5;
+    const std::vector<float> samples =
+        testing::renderConditions(text, kWpm, kTone, kRate, conditions, seed);
+    const std::vector<testing::Mark> marks = testing::quarterRateMarks(samples);
+    ASSERT_FALSE(marks.empty());
+    KeySchedule schedule(text);
+    ToneSpan span;
+    size_t tones = 0;
+    while (schedule.next(span)) ++tones;
+    EXPECT_EQ(marks.size(), tones);
+    EXPECT_GE(static_cast<int64_t>(samples.size()) - marks.back().end,
+              static_cast<int64_t>(kTailSeconds * kRate));
+  }
+}
+
 TEST(Fist, SameSeedSameTimes) {
   const Timing timing = morseTiming(kWpm, kWpm);
   const FistPlan plan{.percent = 10, .wpmSpreadPercent = 5, .timing = timing, .seed = 3};

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/refusal.h"
 #include "options/optionTable.h"
@@ -25,12 +26,15 @@ Settings defaults() {
   return s;
 }
 
-TEST(ConditionsOptions, RefusesWhatCannotBeHeard) {
-  struct Case {
-    const char* name;
-    std::function<void(Settings&)> change;
-    std::string message;
-  };
+struct RefusalCase {
+  const char* name;
+  std::function<void(Settings&)> change;
+  std::string message;
+};
+
+// Every refusal of a condition, with the change to the defaults that
+// draws it.
+std::vector<RefusalCase> refusalTable() {
   const std::string snr =
       "\nError: snr, the signal-to-noise ratio, must be a number from -10 to 40 dB (none, the "
       "default, adds no noise).\n";
@@ -39,7 +43,7 @@ TEST(ConditionsOptions, RefusesWhatCannotBeHeard) {
       "(default 500).\n";
   const std::string rate =
       "\nError: qsbRate must be a number from 0.05 to 2 fades a second (default 0.3).\n";
-  const Case cases[] = {
+  return {
       {.name = "snr below", .change = [](Settings& s) { s.snr = "-10.5"; }, .message = snr},
       {.name = "snr above", .change = [](Settings& s) { s.snr = "41"; }, .message = snr},
       {.name = "snr not a number", .change = [](Settings& s) { s.snr = "6dB"; }, .message = snr},
@@ -106,7 +110,10 @@ TEST(ConditionsOptions, RefusesWhatCannotBeHeard) {
        .message = "\nError: qrm needs a bandwidth of at least 150 Hz, to place other stations "
                   "beside the tone.\n"},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(ConditionsOptions, RefusesWhatCannotBeHeard) {
+  for (const RefusalCase& c : refusalTable()) {
     SCOPED_TRACE(c.name);
     Settings s = defaults();
     c.change(s);

@@ -1,0 +1,90 @@
+// Band conditions in the progress file: the summary a learner reads, and
+// the -progress section that sets accuracy against them, from a file
+// written as practice runs and scored copies write it.
+#include "app/conditionsRecord.h"
+
+#include <gtest/gtest.h>
+
+#include "score/scoreRun.h"
+#include "score/symbols.h"
+#include "support/testRun.h"
+
+namespace kc {
+namespace {
+
+using testing::TempDir;
+
+TEST(ConditionsRecord, SummaryNamesEachConditionSet) {
+  struct Case {
+    const char* name;
+    Conditions conditions;
+    std::string summary;
+  };
+  Conditions noise;
+  noise.snrDb = -2.5;
+  noise.bandwidth = 250;
+  Conditions all = noise;
+  all.snrDb = 6;
+  all.bandwidth = 500;
+  all.fadeDepthDb = 10;
+  all.fadeRateHz = 0.3;
+  all.stations = 2;
+  all.crashesPerMinute = 20;
+  all.fistPercent = 10;
+  all.wpmSpreadPercent = 5;
+  Conditions fist;
+  fist.fistPercent = 12;
+  const Case cases[] = {
+      {.name = "none", .conditions = Conditions{}, .summary = ""},
+      {.name = "noise", .conditions = noise, .summary = "snr -2.5 dB in 250 Hz"},
+      {.name = "fist alone", .conditions = fist, .summary = "fist 12%"},
+      {.name = "everything",
+       .conditions = all,
+       .summary = "snr 6 dB in 500 Hz, qsb 10 dB at 0.3/s, qrm 2, qrn 20/min, fist 10%, "
+                  "wpmSpread 5%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(conditionsSummary(c.conditions), c.summary);
+  }
+}
+
+// A practice text keyed under the conditions, then a scored copy of it.
+void practiseAndScore(const std::string& path, const std::string& text, const Conditions& c,
+                      const std::string& at, int sent, int right) {
+  PracticeRecord practice;
+  practice.at = at;
+  recordPracticeText(
+      path, false, text, practice, true,
+      [&](ProgressStore& store, const std::string& hash) { recordConditions(store, hash, c); });
+  SessionRecord session;
+  session.at = at;
+  session.keyHash = symbolHash(toSymbols(text, "key", true));
+  session.sent = sent;
+  session.right = right;
+  ProgressStore::openForWriting(path, false).recordSession(session);
+}
+
+TEST(ConditionsRecord, ProgressSetsAccuracyAgainstTheSignal) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  EXPECT_EQ(conditionsReport(path), "");
+  Conditions weak, strong, faded;
+  weak.snrDb = 3;
+  strong.snrDb = 15;
+  faded.fadeDepthDb = 20;
+  practiseAndScore(path, "KMURE SNAPT", weak, "2026-12-01 10:00:00", 10, 6);
+  practiseAndScore(path, "LWIJZ FOYVG", faded, "2026-12-02 10:00:00", 10, 9);
+  practiseAndScore(path, "QHBCD XKMUR", strong, "2026-12-03 10:00:00", 10, 10);
+  // A text keyed clean is no part of this section.
+  practiseAndScore(path, "ESNAP TLWIJ", Conditions{}, "2026-12-04 10:00:00", 10, 7);
+  EXPECT_EQ(conditionsReport(path),
+            "\nScored copies keyed under band conditions, strongest signal first:\n"
+            "  Date and time        Accuracy  Conditions\n"
+            "  2026-12-03 10:00:00   100.0 %  snr 15 dB in 500 Hz\n"
+            "  2026-12-01 10:00:00    60.0 %  snr 3 dB in 500 Hz\n"
+            "  2026-12-02 10:00:00    90.0 %  qsb 20 dB at 0.3/s\n");
+}
+
+}  // namespace
+}  // namespace kc
