@@ -56,6 +56,11 @@ seed "$corpus/score/week7" 266 "$(cat key7.txt)" "$(cat copy7.txt)"
 # Every character, typed as learners do: zero as 0, prosigns as ^BT or =.
 seed "$corpus/score/everyCharacter" 101 "$(cat all.txt)" \
   "$(sed -e 's/Ø/0/g' -e 's/<BT>/=/g' -e 's/<AR>/^AR/g' all.txt | slips)"
+# A copy of another text altogether: the alignment finds no anchor and works
+# under its memory cap.
+"$bin" -codeGroups -lesson=41 -num=500 -seed=26 -outFile=long.txt >/dev/null 2>&1
+"$bin" -codeGroups -lesson=41 -num=520 -seed=27 -outFile=other.txt >/dev/null 2>&1
+seed "$corpus/score/farApart" 140 "$(cat long.txt)" "$(cat other.txt)"
 seed "$corpus/score/longCopy" 000 "$(cat key1.txt)" "$(for i in 1 2 3 4 5 6 7 8; do cat key2.txt; done)"
 
 seed "$corpus/tutor/readme" 000 "MMMKM KMKKK KKKMM

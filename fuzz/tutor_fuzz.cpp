@@ -155,6 +155,14 @@ void checkProfile(const kc::TutorProfile& tutor, const std::string& practice) {
   if (refused.empty()) KC_CHECK(back.codes == keyedCodes(practice));
 }
 
+// "|S" and one to nine digits at text[at], as the formatter writes a pause.
+bool isPauseCommand(std::string_view text, size_t at) {
+  if (text.compare(at, 2, "|S") != 0) return false;
+  size_t end = at + 2;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end > at + 2 && end <= at + 11;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -167,11 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the formatter writes it, "|S250" (the clean-up of word and text files
   // removes every other, and delimiters are parted by it): elsewhere it is
   // made a space, so that neither "|s250", which the keyer also takes for a
-  // pause, nor "|SØ", which becomes one when zero is written 0, is read.
+  // pause, nor "|SØ", which becomes one when zero is written 0, nor a pause
+  // too long for the keyer to read as one, is read.
   for (size_t at = 0; at < text.size(); ++at)
-    if (text[at] == '|' && !(text.compare(at + 1, 1, "S") == 0 && at + 2 < text.size() &&
-                             text[at + 2] >= '0' && text[at + 2] <= '9'))
-      text[at] = ' ';
+    if (text[at] == '|' && !isPauseCommand(text, at)) text[at] = ' ';
   const std::string practice = kc::renderText(kc::layoutText(s, text), false);
   for (const kc::TutorProfile& tutor : kc::tutorProfiles()) checkProfile(tutor, practice);
   return 0;
