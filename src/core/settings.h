@@ -29,6 +29,7 @@ struct Settings {
   int64_t wpm = 0, farnsworth = 0, tone = 0, minutes = 0;
   std::string tutor;
   std::string score, key, progressFile;
+  std::string decode;  // a recording of keyed Morse to read back
   bool noLog = false, progress = false, favorWeak = false;
 
   // Values derived during set-up.

@@ -52,11 +52,11 @@ TEST(ModeTable, EachRowHasTheFunctionOfItsStage) {
       {.option = "report with a generator",
        .chosen = nullptr,
        .when = ModeStage::kReport,
-       .generate = modeRows()[2].generate},
+       .generate = practiceMode(Settings{}).generate},
       {.option = "two functions",
        .chosen = nullptr,
        .when = ModeStage::kReport,
-       .generate = modeRows()[2].generate,
+       .generate = practiceMode(Settings{}).generate,
        .report = modeRows()[0].report},
   };
   for (const ModeRow& row : incomplete) {

@@ -220,7 +220,8 @@ const std::string kOptionsHeading =
 std::string optionsListing(const std::string& num) {
   return kOptionsHeading +
          "MMR=false\naudio=\ncallSigns=false\ncc=false\ncgLen=5:5\n"
-         "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
+         "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/"
+         "Q92H38B?47C1D60X\ncodeGroups=false\ndecode=\ndelimiter=\n"
          "delimiterNum=0:0\ndisplayFormat=\nfarnsworth=0\nfavorLast=false\nfavorWeak=false\n"
          "headCopy=0\ninFile=\ninLen=1:5\ninList=A-Za-z\nkey=\nlesson=0\nlessonList=false\n"
          "minutes=0\nmixedMode=0\nmust=\nnoLog=false\nnum=" +
