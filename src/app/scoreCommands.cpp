@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ostream>
 
+#include "app/decodeCommand.h"
 #include "core/refusal.h"
 #include "score/scoreRun.h"
 
@@ -44,7 +45,9 @@ void addSpeedsAndSeed(const Run& run, PracticeRecord& practice) {
 int runScore(Run& run) {
   const Settings& s = run.settings;
   ScoreJob job;
-  job.copyPath = s.score;
+  // A recording of the learner's sending is scored as its decoded text.
+  const std::unique_ptr<SentCopy> sent = sentCopy(s.score, s.key);
+  job.copyPath = sent ? sent->path() : s.score;
   job.keyPath = s.key;
   if (lessonGiven(s)) job.lesson = LessonSelection{s.lesson, s.lessonMin, s.lessonMax};
   job.lessonOrder = run.lists.lessonOrder;
@@ -60,6 +63,7 @@ int runScore(Run& run) {
   run.console.out.clear();
   errno = 0;
   run.console.out << scored.report << "\n";
+  if (sent) run.console.out << "Your fist:\n" << sent->fistText() << "\n";
   if (job.progressPath.empty()) {
     run.console.out << "Not recorded (noLog).\n";
   } else {
