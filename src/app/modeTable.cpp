@@ -1,6 +1,7 @@
 #include "app/modeTable.h"
 
 #include "app/decodeCommand.h"
+#include "app/liveRun.h"
 #include "app/scoreCommands.h"
 #include "modes/callSign.h"
 #include "modes/codeGroups.h"
@@ -30,6 +31,11 @@ constexpr ModeRow kModes[] = {
      .chosen = [](S s) { return s.progress; },
      .when = ModeStage::kReport,
      .report = runProgress},
+    // -device without sound to make shows which names it takes.
+    {.option = "device",
+     .chosen = [](S s) { return !s.device.empty() && !s.play && s.train.empty(); },
+     .when = ModeStage::kReport,
+     .report = runDeviceList},
     {.option = "permute",
      .chosen = [](S s) { return !s.permute.empty(); },
      .generate = permute,

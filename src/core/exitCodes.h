@@ -17,5 +17,11 @@ inline constexpr int kExitFormat = 77;  // display format or delimiter prosign
 inline constexpr int kExitStar = 98;    // "*" outside the delimiter option
 inline constexpr int kExitValue = 99;   // nothing to do, malformed values
 inline constexpr int kExitEmptyPool = 666;
+// A fault of the program itself that no refusal foresaw (memory exhausted,
+// a thread that could not start): reported, never an abort.
+inline constexpr int kExitInternal = 70;
+// A live run stopped by a signal (Ctrl-C, SIGTERM) ends with 128 + its
+// number, as a shell reports a program the signal killed.
+inline constexpr int kExitSignalBase = 128;
 
 }  // namespace kc
