@@ -1,5 +1,6 @@
 #include "app/modeTable.h"
 
+#include "app/decodeCommand.h"
 #include "app/liveRun.h"
 #include "app/scoreCommands.h"
 #include "modes/callSign.h"
@@ -18,6 +19,10 @@ namespace {
 using S = const Settings&;
 
 constexpr ModeRow kModes[] = {
+    {.option = "decode",
+     .chosen = [](S s) { return !s.decode.empty(); },
+     .when = ModeStage::kReport,
+     .report = runDecode},
     {.option = "score",
      .chosen = [](S s) { return !s.score.empty(); },
      .when = ModeStage::kReport,

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/conditionsRecord.h"
+#include "app/decodeCommand.h"
 #include "app/modeTable.h"
 #include "audio/conditionsOptions.h"
 #include "core/refusal.h"
@@ -129,7 +130,9 @@ std::string progressFileOf(const Run& run) {
 int runScore(Run& run) {
   const Settings& s = run.settings;
   ScoreJob job;
-  job.copyPath = s.score;
+  // A recording of the learner's sending is scored as its decoded text.
+  const std::unique_ptr<SentCopy> sent = sentCopy(s.score, s.key);
+  job.copyPath = sent ? sent->path() : s.score;
   job.keyPath = s.key;
   job.lesson = lessonSelection(s);
   if (onCommandLine(run, "wpm")) job.wpm = s.wpm;
@@ -150,6 +153,7 @@ int runScore(Run& run) {
   run.console.out.clear();
   errno = 0;
   run.console.out << scored.report << "\n";
+  if (sent) run.console.out << "Your fist:\n" << sent->fistText() << "\n";
   if (const int code = flushStandardOutput(run.console); code != kExitOk) return code;
   if (!run.console.out) return kExitOk;  // the reader went away: nothing seen, nothing kept
   errno = 0;

@@ -113,8 +113,13 @@ std::vector<Mark> matchedMarks(const std::vector<std::complex<float>>& baseband,
     window[i] = std::max(1, static_cast<int>(std::lround(kMatchedShare * dotAt(i) * rate)));
   }
   const std::vector<float> envelope = matchedEnvelope(baseband, window);
-  return cleanMarks(findMarks(envelope, envelopeLevels(envelope), rate),
-                    [&](double t) { return kMinimumShare * dotAt(static_cast<size_t>(t * rate)); });
+  auto minimum = [&](double t) { return kMinimumShare * dotAt(static_cast<size_t>(t * rate)); };
+  const std::vector<Mark> rough =
+      cleanMarks(findMarks(envelope, envelopeLevels(envelope), rate), minimum);
+  // The levels of the two classes are pulled towards each other by the
+  // edges; the middles of marks and gaps give the true ones, so that the
+  // lengths are measured at half of the full swing.
+  return cleanMarks(findMarks(envelope, plateauLevels(envelope, rough, rate), rate), minimum);
 }
 
 // The speed is learnt in steps: the whole recording's dot from the first

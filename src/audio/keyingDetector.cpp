@@ -105,6 +105,25 @@ Levels envelopeLevels(const std::vector<float>& envelope) {
   return best;
 }
 
+Levels plateauLevels(const std::vector<float>& envelope, const std::vector<Mark>& marks,
+                     double rate) {
+  if (marks.size() < 2) return envelopeLevels(envelope);
+  std::vector<float> up, down;
+  auto valueAt = [&](double t) {
+    const auto i = static_cast<size_t>(std::max(0.0, t * rate));
+    return envelope[std::min(i, envelope.size() - 1)];
+  };
+  for (size_t i = 0; i < marks.size(); ++i) {
+    down.push_back(valueAt((marks[i].start + marks[i].end) / 2));
+    if (i + 1 < marks.size()) up.push_back(valueAt((marks[i].end + marks[i + 1].start) / 2));
+  }
+  auto median = [](std::vector<float>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  return {median(up), median(down)};
+}
+
 std::vector<Mark> findMarks(const std::vector<float>& envelope, const Levels& levels, double rate) {
   const float middle = (levels.up + levels.down) / 2;
   const float margin = kHysteresis * (levels.down - levels.up);

@@ -52,6 +52,11 @@ struct Levels {
 };
 Levels envelopeLevels(const std::vector<float>& envelope);
 
+// Levels as the medians of the envelope in the middle of the marks and of
+// the gaps between them; envelopeLevels when there are too few marks.
+Levels plateauLevels(const std::vector<float>& envelope, const std::vector<Mark>& marks,
+                     double rate);
+
 // Marks where the envelope rises above the middle of the levels and falls
 // below it again, with a margin either way so that noise on the crossing
 // does not cut one element into several. Edges are placed between values.

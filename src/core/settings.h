@@ -31,6 +31,7 @@ struct Settings {
   std::string snr, qsbRate;
   int64_t bandwidth = 0, qsb = 0, qrm = 0, qrn = 0, fist = 0, wpmSpread = 0;
   std::string score, key, progressFile;
+  std::string decode;  // a recording of keyed Morse to read back
   bool noLog = false, progress = false, favorWeak = false;
   bool play = false;
   std::string train, device;

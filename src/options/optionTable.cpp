@@ -171,6 +171,11 @@ std::vector<OptionRow> buildTable() {
            &S::score),
       text("key", "", "The practice text (outFile, or the screen saved) that score compares with.",
            &S::key),
+      text("decode", "",
+           "Print the text keyed in a recording (WAV, FLAC, Ogg, MP3, ...): the tone, the "
+           "speed and the gaps are the sender's own. Unknown patterns show as * and are "
+           "listed with their dots and dashes on standard error.",
+           &S::decode),
       flag("noLog", "Do not record this run in the progress file.", &S::noLog),
       text("progressFile", "",
            "The progress file (default $XDG_DATA_HOME/keyclacker/progress.db, or "

@@ -98,5 +98,35 @@ TEST(DecoderQuality, HumanFistAtEverySpeedAndNoise) {
   }
 }
 
+// Another program's keyer, with its own noise, as foreign input.
+TEST(DecoderQuality, ReadsEbook2cwsAudio) {
+  if (!haveCommand("ebook2cw")) GTEST_SKIP() << "ebook2cw is not installed (make deps installs it)";
+  struct Row {
+    const char* name;
+    std::string options;
+    double allowed;
+  };
+  const Row rows[] = {
+      {.name = "22 wpm at 650 Hz", .options = "-w 22 -f 650", .allowed = 0},
+      {.name = "30 wpm, Farnsworth 12", .options = "-w 30 -e 12 -f 800", .allowed = 0},
+      // Its noise is filtered around 800 Hz, the one centre it offers, and
+      // is drawn afresh on every run: the noisy row stays where the decoder
+      // reads every character, so that it never fails by chance.
+      {.name = "15 wpm at +6 dB", .options = "-w 15 -f 800 -N 6", .allowed = 0.03},
+  };
+  const std::string key = "CQ CQ DE DL1ABC KMURE SNAPT LWI.J ZFOY, VG5/ Q92H3 8B?47 C1D6 XQ";
+  testing::TempDir dir;
+  dir.write("text.txt", key + "\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // ebook2cw keeps its settings in $HOME and writes beside itself.
+    const std::string command = "cd '" + dir.path() + "' && HOME='" + dir.path() + "' ebook2cw " +
+                                row.options + " -o keyed text.txt >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string read = decodeFile(dir.file("keyed0000.mp3")).text();
+    EXPECT_LE(errorRate(key, read), row.allowed) << read;
+  }
+}
+
 }  // namespace
 }  // namespace kc

@@ -47,6 +47,10 @@ const std::string kOptionList =
     "    \tSet of characters to make code groups. (default \"A-Z0-9/.,?=\")\n"
     "  -codeGroups\n"
     "    \tRandom code groups from cglist characters (default false).\n"
+    "  -decode string\n"
+    "    \tPrint the text keyed in a recording (WAV, FLAC, Ogg, MP3, ...): the tone, the speed "
+    "and the gaps are the sender's own. Unknown patterns show as * and are listed with their "
+    "dots and dashes on standard error.\n"
     "  -delimiter string\n"
     "    \tOutput an inter-word delimiter string. A \"|\" separates delimiters e.g. "
     "<SK>|abc|123.\n"
@@ -244,7 +248,8 @@ const std::string kOptionsHeading =
 std::string optionsListing(const std::string& num) {
   return kOptionsHeading +
          "MMR=false\naudio=\nbandwidth=500\ncallSigns=false\ncc=false\ncgLen=5:5\n"
-         "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
+         "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/"
+         "Q92H38B?47C1D60X\ncodeGroups=false\ndecode=\ndelimiter=\n"
          "delimiterNum=0:0\ndevice=\ndisplayFormat=\nfarnsworth=0\nfavorLast=false\nfavorWeak="
          "false\n"
          "fist=0\nheadCopy=0\ninFile=\ninLen=1:5\ninList=A-Za-z\nkey=\nlesson=0\nlessonList=false\n"
