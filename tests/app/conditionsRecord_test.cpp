@@ -55,7 +55,7 @@ void practiseAndScore(const std::string& path, const std::string& text, const Co
   PracticeRecord practice;
   practice.at = at;
   recordPracticeText(
-      path, false, text, practice, true,
+      path, false, text, practice, true, {},
       [&](ProgressStore& store, const std::string& hash) { recordConditions(store, hash, c); });
   SessionRecord session;
   session.at = at;
