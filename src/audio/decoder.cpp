@@ -80,7 +80,7 @@ Refusal recordingRefusal(const std::string& text) {
 }
 
 // The dot of the mark nearest each baseband value.
-std::vector<double> dotAtEachValue(const std::vector<Mark>& marks,
+std::vector<double> dotAtEachValue(const std::vector<KeyMark>& marks,
                                    const std::vector<LocalTiming>& timings, size_t count,
                                    double rate) {
   std::vector<double> dots(count);
@@ -95,7 +95,7 @@ std::vector<double> dotAtEachValue(const std::vector<Mark>& marks,
 
 // The first look at the keying, or none when the envelope never falls
 // clearly below its loud level: a carrier, however noisy, is not keyed.
-std::vector<Mark> firstLook(const std::vector<std::complex<float>>& baseband, double rate) {
+std::vector<KeyMark> firstLook(const std::vector<std::complex<float>>& baseband, double rate) {
   const int window = std::max(1, static_cast<int>(std::lround(kFirstWindowSeconds * rate)));
   const std::vector<float> envelope =
       matchedEnvelope(baseband, std::vector<int>(baseband.size(), window));
@@ -106,15 +106,15 @@ std::vector<Mark> firstLook(const std::vector<std::complex<float>>& baseband, do
 
 // Marks found with a filter summing over a share of the dot at each value.
 template <class DotAt>
-std::vector<Mark> matchedMarks(const std::vector<std::complex<float>>& baseband, double rate,
-                               DotAt dotAt) {
+std::vector<KeyMark> matchedMarks(const std::vector<std::complex<float>>& baseband, double rate,
+                                  DotAt dotAt) {
   std::vector<int> window(baseband.size());
   for (size_t i = 0; i < window.size(); ++i) {
     window[i] = std::max(1, static_cast<int>(std::lround(kMatchedShare * dotAt(i) * rate)));
   }
   const std::vector<float> envelope = matchedEnvelope(baseband, window);
   auto minimum = [&](double t) { return kMinimumShare * dotAt(static_cast<size_t>(t * rate)); };
-  const std::vector<Mark> rough =
+  const std::vector<KeyMark> rough =
       cleanMarks(findMarks(envelope, envelopeLevels(envelope), rate), minimum);
   // The levels of the two classes are pulled towards each other by the
   // edges; the middles of marks and gaps give the true ones, so that the
@@ -125,10 +125,10 @@ std::vector<Mark> matchedMarks(const std::vector<std::complex<float>>& baseband,
 // The speed is learnt in steps: the whole recording's dot from the first
 // look, sharpened until it settles, then each part's own dot from marks
 // found with that, and the final marks with a filter matched to each part.
-std::vector<Mark> matchedLook(const std::vector<std::complex<float>>& baseband, double rate,
-                              const std::vector<Mark>& first) {
+std::vector<KeyMark> matchedLook(const std::vector<std::complex<float>>& baseband, double rate,
+                                 const std::vector<KeyMark>& first) {
   double dot = overallDot(first);
-  std::vector<Mark> marks = first;
+  std::vector<KeyMark> marks = first;
   for (int round = 0; round < kDotRounds; ++round) {
     marks = matchedMarks(baseband, rate, [dot](size_t) { return dot; });
     const double next = overallDot(marks);
@@ -143,7 +143,7 @@ std::vector<Mark> matchedLook(const std::vector<std::complex<float>>& baseband, 
                       [&dots](size_t i) { return dots[std::min(i, dots.size() - 1)]; });
 }
 
-std::vector<DecodedCharacter> readCharacters(const std::vector<Mark>& marks,
+std::vector<DecodedCharacter> readCharacters(const std::vector<KeyMark>& marks,
                                              const std::vector<LocalTiming>& timings) {
   std::vector<DecodedCharacter> characters;
   DecodedCharacter current;
@@ -167,8 +167,8 @@ std::vector<DecodedCharacter> readCharacters(const std::vector<Mark>& marks,
 }
 
 Decoding decodeBaseband(const Demodulator& demodulator, double toneHz, const std::string& name) {
-  const std::vector<Mark> first = firstLook(demodulator.baseband(), demodulator.rate());
-  const bool keyed = std::any_of(first.begin(), first.end(), [](const Mark& m) {
+  const std::vector<KeyMark> first = firstLook(demodulator.baseband(), demodulator.rate());
+  const bool keyed = std::any_of(first.begin(), first.end(), [](const KeyMark& m) {
     return m.end - m.start < kLongestElementSeconds;
   });
   if (!keyed) {

@@ -26,7 +26,7 @@ struct DecodedCharacter {
 
 struct Decoding {
   double toneHz = 0;
-  std::vector<Mark> marks;
+  std::vector<KeyMark> marks;
   std::vector<LocalTiming> timings;  // one per mark
   std::vector<DecodedCharacter> characters;
   // The characters with one space at each word gap.

@@ -105,7 +105,7 @@ Levels envelopeLevels(const std::vector<float>& envelope) {
   return best;
 }
 
-Levels plateauLevels(const std::vector<float>& envelope, const std::vector<Mark>& marks,
+Levels plateauLevels(const std::vector<float>& envelope, const std::vector<KeyMark>& marks,
                      double rate) {
   if (marks.size() < 2) return envelopeLevels(envelope);
   std::vector<float> up, down;
@@ -124,7 +124,8 @@ Levels plateauLevels(const std::vector<float>& envelope, const std::vector<Mark>
   return {median(up), median(down)};
 }
 
-std::vector<Mark> findMarks(const std::vector<float>& envelope, const Levels& levels, double rate) {
+std::vector<KeyMark> findMarks(const std::vector<float>& envelope, const Levels& levels,
+                               double rate) {
   const float middle = (levels.up + levels.down) / 2;
   const float margin = kHysteresis * (levels.down - levels.up);
   const float on = middle + margin, off = middle - margin;
@@ -135,7 +136,7 @@ std::vector<Mark> findMarks(const std::vector<float>& envelope, const Levels& le
     const double share = b != a ? std::clamp((level - a) / (b - a), 0.0, 1.0) : 0.0;
     return (static_cast<double>(i) - 1 + share) / rate;
   };
-  std::vector<Mark> marks;
+  std::vector<KeyMark> marks;
   bool down = false;
   for (size_t i = 0; i < envelope.size(); ++i) {
     if (!down && envelope[i] > on) {

@@ -35,7 +35,7 @@ class Demodulator {
 };
 
 // A key-down stretch in seconds from the start of the recording.
-struct Mark {
+struct KeyMark {
   double start = 0, end = 0;
 };
 
@@ -54,29 +54,30 @@ Levels envelopeLevels(const std::vector<float>& envelope);
 
 // Levels as the medians of the envelope in the middle of the marks and of
 // the gaps between them; envelopeLevels when there are too few marks.
-Levels plateauLevels(const std::vector<float>& envelope, const std::vector<Mark>& marks,
+Levels plateauLevels(const std::vector<float>& envelope, const std::vector<KeyMark>& marks,
                      double rate);
 
 // Marks where the envelope rises above the middle of the levels and falls
 // below it again, with a margin either way so that noise on the crossing
 // does not cut one element into several. Edges are placed between values.
-std::vector<Mark> findMarks(const std::vector<float>& envelope, const Levels& levels, double rate);
+std::vector<KeyMark> findMarks(const std::vector<float>& envelope, const Levels& levels,
+                               double rate);
 
 // Joins marks across gaps shorter than minGap(at that time), then drops
 // marks shorter than minMark(at that time): clicks and dips that no hand
 // keys.
 template <class MinLength>
-std::vector<Mark> cleanMarks(const std::vector<Mark>& marks, MinLength minLength) {
-  std::vector<Mark> joined;
-  for (const Mark& m : marks) {
+std::vector<KeyMark> cleanMarks(const std::vector<KeyMark>& marks, MinLength minLength) {
+  std::vector<KeyMark> joined;
+  for (const KeyMark& m : marks) {
     if (!joined.empty() && m.start - joined.back().end < minLength(m.start)) {
       joined.back().end = m.end;
     } else {
       joined.push_back(m);
     }
   }
-  std::vector<Mark> kept;
-  for (const Mark& m : joined) {
+  std::vector<KeyMark> kept;
+  for (const KeyMark& m : joined) {
     if (m.end - m.start >= minLength(m.start)) kept.push_back(m);
   }
   return kept;

@@ -80,7 +80,7 @@ Window around(size_t i, size_t count) {
 
 // Dot and dash of the marks in the window; when all are of one kind, the
 // gaps tell which: a dot is as long as the gap inside a character.
-void markTiming(const std::vector<Mark>& marks, Window w, LocalTiming& t) {
+void markTiming(const std::vector<KeyMark>& marks, Window w, LocalTiming& t) {
   // Marks count by their length: a click that noise left standing weighs
   // little against the elements around it.
   std::vector<double> logs, lengths, gapLogs;
@@ -116,7 +116,7 @@ struct GapSplits {
 
 // Each gap is measured in the dot around it, so that gaps on either side of
 // a change of speed fall into the same classes.
-GapSplits gapSplits(const std::vector<Mark>& marks, Window w, const std::vector<double>& dots) {
+GapSplits gapSplits(const std::vector<KeyMark>& marks, Window w, const std::vector<double>& dots) {
   std::vector<double> logs;
   for (size_t j = w.first; j < w.last; ++j) {
     logs.push_back(std::log((marks[j + 1].start - marks[j].end) / dots[j]));
@@ -141,14 +141,14 @@ GapSplits gapSplits(const std::vector<Mark>& marks, Window w, const std::vector<
 
 }  // namespace
 
-double overallDot(const std::vector<Mark>& marks) {
+double overallDot(const std::vector<KeyMark>& marks) {
   if (marks.empty()) return 0;
   LocalTiming t;
   markTiming(marks, {0, marks.size() - 1}, t);
   return t.dot;
 }
 
-std::vector<LocalTiming> localTimings(const std::vector<Mark>& marks) {
+std::vector<LocalTiming> localTimings(const std::vector<KeyMark>& marks) {
   std::vector<LocalTiming> timings(marks.size());
   if (marks.empty()) return timings;
   std::vector<double> dots(marks.size());

@@ -22,9 +22,9 @@ struct LocalTiming {
 };
 
 // The dot of the whole recording, 0 for no marks.
-double overallDot(const std::vector<Mark>& marks);
+double overallDot(const std::vector<KeyMark>& marks);
 
 // The timing around each mark, one per mark (empty for no marks).
-std::vector<LocalTiming> localTimings(const std::vector<Mark>& marks);
+std::vector<LocalTiming> localTimings(const std::vector<KeyMark>& marks);
 
 }  // namespace kc

@@ -209,7 +209,7 @@ TEST(TutorText, EveryRangeFromItsFirstToItsLastCharacter) {
       {.name = "ebook2cw", .profile = "ebook2cw", .keyed = ebookKeyed, .refused = ebookRefused},
       {.name = "lcwo", .profile = "lcwo", .keyed = ebookKeyed, .refused = ebookRefused},
       {.name = "cw", .profile = "cw", .keyed = U"\x22$')+;=?Z_az", .refused = U"!#%&*<>[^`{"},
-      {.name = "morse", .profile = "morse", .keyed = U"\x22')+:=?Zaz", .refused = U"!#&*;<>[`{"},
+      {.name = "morse", .profile = "morse", .keyed = U"!\x22$')+;=?Z_az", .refused = U"#%&*<>[^`{"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
