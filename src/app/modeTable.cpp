@@ -1,5 +1,6 @@
 #include "app/modeTable.h"
 
+#include "app/liveRun.h"
 #include "app/scoreCommands.h"
 #include "modes/callSign.h"
 #include "modes/codeGroups.h"
@@ -25,6 +26,11 @@ constexpr ModeRow kModes[] = {
      .chosen = [](S s) { return s.progress; },
      .when = ModeStage::kReport,
      .report = runProgress},
+    // -device without sound to make shows which names it takes.
+    {.option = "device",
+     .chosen = [](S s) { return !s.device.empty() && !s.play && s.train.empty(); },
+     .when = ModeStage::kReport,
+     .report = runDeviceList},
     {.option = "permute",
      .chosen = [](S s) { return !s.permute.empty(); },
      .generate = permute,

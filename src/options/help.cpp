@@ -4,7 +4,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "options/options.h"
+#include "core/exitCodes.h"
+#include "options/optionTable.h"
 #include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
@@ -121,17 +122,16 @@ full-screen window keeps the lines from wrapping.
 
 }  // namespace
 
-void doHelp(Run& run) {
-  Settings& s = run.settings;
-  s.help = toUpper(s.help);
-  std::ostream& out = run.console.out;
+int showHelp(const Settings& s, Console& console) {
+  const std::string topic = toUpper(s.help);
+  std::ostream& out = console.out;
   // A message that failed earlier leaves the stream failed; the topic gets
   // a try of its own, so that errno is about the topic.
   out.clear();
   errno = 0;
-  if (s.help == "FILES") {
+  if (topic == "FILES") {
     out << "\n\t\tFile Information: files that you might use\n" << kFilesText;
-  } else if (s.help == "OPTIONS") {
+  } else if (topic == "OPTIONS") {
     out << "\n\t\tYour command line plus default values are shown below.\n";
     for (const OptionRow* row : optionsByName()) {
       if (row->name == "help") continue;
@@ -144,8 +144,8 @@ void doHelp(Run& run) {
   }
   // A topic that could not be written is a failed write; otherwise no
   // practice text was made, so every topic ends like a refused run.
-  if (flushStandardOutput(run.console) != kExitOk) fail(run, kExitWrite, "");
-  fail(run, kExitFailure, "");
+  if (flushStandardOutput(console) != kExitOk) return kExitWrite;
+  return kExitFailure;
 }
 
 }  // namespace kc

@@ -43,6 +43,12 @@ TEST(ModeTable, EachOptionChoosesItsOwnRow) {
 // A row whose stage has no function, or that has two, would be dispatched
 // to a null pointer or run the wrong thing.
 TEST(ModeTable, EachRowHasTheFunctionOfItsStage) {
+  // Rows found by name, so that a row added above them changes nothing here.
+  auto named = [](std::string_view option) {
+    for (const ModeRow& mode : modeRows())
+      if (mode.option == option) return mode;
+    return ModeRow{};
+  };
   for (const ModeRow& mode : modeRows()) {
     SCOPED_TRACE(std::string(mode.option));
     EXPECT_TRUE(rowIsComplete(mode));
@@ -52,12 +58,12 @@ TEST(ModeTable, EachRowHasTheFunctionOfItsStage) {
       {.option = "report with a generator",
        .chosen = nullptr,
        .when = ModeStage::kReport,
-       .generate = modeRows()[2].generate},
+       .generate = named("permute").generate},
       {.option = "two functions",
        .chosen = nullptr,
        .when = ModeStage::kReport,
-       .generate = modeRows()[2].generate,
-       .report = modeRows()[0].report},
+       .generate = named("permute").generate,
+       .report = named("score").report},
   };
   for (const ModeRow& row : incomplete) {
     SCOPED_TRACE(std::string(row.option));

@@ -1,0 +1,66 @@
+#include "app/liveRun.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "audio/device.h"
+#include "output/output.h"
+#include "session/playLive.h"
+#include "term/signals.h"
+
+namespace kc {
+
+namespace {
+
+Timing runTiming(const Settings& s) {
+  return morseTiming(static_cast<double>(s.wpm),
+                     static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm));
+}
+
+}  // namespace
+
+bool listDevicesIfAsked(Run& run) {
+  if (run.settings.device != "list") return false;
+  run.console.out << formatDeviceList(listOutputDevices());
+  run.console.out.flush();
+  return true;
+}
+
+int runDeviceList(Run& run) {
+  run.console.out << formatDeviceList(listOutputDevices());
+  return flushStandardOutput(run.console);
+}
+
+LivePlayback::LivePlayback(Run& run)
+    : run_(run),
+      signals_(std::make_unique<SignalWatch>()),
+      sink_(std::make_unique<DeviceSink>(DeviceOptions{.name = run.settings.device})) {}
+
+LivePlayback::~LivePlayback() = default;
+
+bool LivePlayback::showsText() const {
+  return run_.console.messages == nullptr && run_.settings.outFile.empty() &&
+         ::isatty(STDOUT_FILENO) == 1;
+}
+
+int LivePlayback::play(const std::string& text) {
+  const Settings& s = run_.settings;
+  PlayJob job;
+  job.keyed = renderText(layoutText(s, text), false);
+  if (showsText()) job.shown = renderText(layoutText(s, text), !s.send.empty());
+  job.timing = runTiming(s);
+  job.tone = static_cast<double>(s.tone);
+  SignalWatch& signals = *signals_;
+  PlayHooks hooks{
+      .wait =
+          [&signals](std::chrono::milliseconds timeout) {
+            pollfd fd{signals.wakeFd(), POLLIN, 0};
+            if (::poll(&fd, 1, static_cast<int>(timeout.count())) > 0) signals.drain();
+          },
+      .ending = [&signals] { return signals.ending(); },
+  };
+  const int signal = playLive(job, *sink_, run_.console.out, hooks);
+  return signal == 0 ? kExitOk : kExitSignalBase + signal;
+}
+
+}  // namespace kc

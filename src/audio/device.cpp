@@ -1,0 +1,199 @@
+#include "audio/device.h"
+
+#include <fcntl.h>
+#include <portaudio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "core/console.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
+
+namespace kc {
+
+namespace {
+
+// ALSA and JACK print their probing of every card they know on standard
+// error while PortAudio starts, which would bury the program's own
+// messages; standard error is pointed at /dev/null for that moment.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
+constexpr std::string_view kNoOutput =
+    "\nError: no sound output could be opened (%s).\nWrite the sound to a file with "
+    "-audio=FILE instead, or pick an output with -device=NAME (-device=list shows them).\n";
+constexpr std::string_view kNoSuchOutput =
+    "\nError: no sound output is named <%s>. -device=list shows the outputs found.\n";
+
+int callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+             PaStreamCallbackFlags flags, void* sink) {
+  static_cast<DeviceSink*>(sink)->fill(static_cast<float*>(output), frames,
+                                       (flags & paOutputUnderflow) != 0);
+  return paContinue;
+}
+
+PaDeviceIndex findOutput(const std::string& name) {
+  if (name.empty()) return Pa_GetDefaultOutputDevice();
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  for (PaDeviceIndex i = 0; i < count; ++i) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    if (info != nullptr && info->maxOutputChannels > 0 && name == info->name) return i;
+  }
+  throw Refusal{kExitFailure, fillIn(kNoSuchOutput, {name})};
+}
+
+}  // namespace
+
+// PortAudio is started once and left running until the process ends: ending
+// it unloads the sound server's ALSA plug-in, whose memory would then show
+// as lost with no name to tell where it came from.
+struct PortAudioLibrary {
+  PortAudioLibrary() {
+    // A desktop without a JACK server must not get one started for a beep.
+    ::setenv("JACK_NO_START_SERVER", "1", 0);
+    QuietStandardError quiet;
+    error = Pa_Initialize();
+  }
+  PaError error;
+};
+
+namespace {
+
+void startPortAudio() {
+  static const PortAudioLibrary library;
+  if (library.error != paNoError)
+    throw Refusal{kExitFailure, fillIn(kNoOutput, {Pa_GetErrorText(library.error)})};
+}
+
+}  // namespace
+
+std::vector<OutputDevice> listOutputDevices() {
+  startPortAudio();
+  std::vector<OutputDevice> devices;
+  const PaDeviceIndex preferred = Pa_GetDefaultOutputDevice();
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  for (PaDeviceIndex i = 0; i < count; ++i) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    if (info == nullptr || info->maxOutputChannels <= 0) continue;
+    devices.push_back({info->name, i == preferred});
+  }
+  return devices;
+}
+
+std::string formatDeviceList(const std::vector<OutputDevice>& devices) {
+  if (devices.empty())
+    return "No sound output was found. Write the sound to a file with -audio=FILE instead.\n";
+  std::string text = "Sound outputs (-device=NAME):\n";
+  for (const OutputDevice& device : devices)
+    text += "  " + device.name + (device.isDefault ? "  (default)\n" : "\n");
+  return text;
+}
+
+DeviceSink::DeviceSink(const DeviceOptions& options)
+    : ring_(static_cast<size_t>(options.aheadSeconds * kDeviceRate)) {
+  startPortAudio();
+  QuietStandardError quiet;
+  const PaDeviceIndex device = findOutput(options.name);
+  if (device == paNoDevice)
+    throw Refusal{kExitFailure, fillIn(kNoOutput, {"the system has no default output"})};
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+  PaStreamParameters out{};
+  out.device = device;
+  out.channelCount = 1;
+  out.sampleFormat = paFloat32;
+  out.suggestedLatency = std::max(options.latencySeconds, info->defaultLowOutputLatency);
+  PaStream* stream = nullptr;
+  PaError e = Pa_OpenStream(&stream, nullptr, &out, rate_, paFramesPerBufferUnspecified, paNoFlag,
+                            callback, this);
+  if (e != paNoError) {
+    // Some hardware runs at one rate only; the keyer renders at any.
+    rate_ = static_cast<int>(std::lround(info->defaultSampleRate));
+    e = Pa_OpenStream(&stream, nullptr, &out, rate_, paFramesPerBufferUnspecified, paNoFlag,
+                      callback, this);
+  }
+  if (e == paNoError) e = Pa_StartStream(stream);
+  if (e != paNoError) {
+    if (stream != nullptr) Pa_CloseStream(stream);
+    throw Refusal{kExitFailure, fillIn(kNoOutput, {Pa_GetErrorText(e)})};
+  }
+  stream_ = stream;
+  const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
+  latency_ = streamInfo != nullptr ? streamInfo->outputLatency : out.suggestedLatency;
+}
+
+DeviceSink::~DeviceSink() {
+  if (stream_ == nullptr) return;
+  // What the device holds still sounds, unless the sound was cut short.
+  if (silenced_) {
+    Pa_AbortStream(static_cast<PaStream*>(stream_));
+  } else {
+    Pa_StopStream(static_cast<PaStream*>(stream_));
+  }
+  Pa_CloseStream(static_cast<PaStream*>(stream_));
+}
+
+void DeviceSink::fill(float* out, unsigned long frames, bool underflowed) {
+  if (underflowed) underflows_.fetch_add(1, std::memory_order_relaxed);
+  ring_.skipTo(skipTo_.load(std::memory_order_acquire));
+  const size_t got = ring_.pop({out, frames});
+  const int64_t before = delivered_.load(std::memory_order_relaxed);
+  if (got > 0) lastRingFrame_.store(before + static_cast<int64_t>(got), std::memory_order_release);
+  delivered_.store(before + static_cast<int64_t>(frames), std::memory_order_release);
+  if (got < frames) {
+    std::fill(out + got, out + frames, 0.0f);
+    if (sounding_.load(std::memory_order_acquire)) starved_.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+void DeviceSink::write(std::span<const float> block) {
+  silenced_ = false;
+  sounding_.store(true, std::memory_order_release);
+  while (!block.empty()) {
+    const size_t n = ring_.push(block);
+    block = block.subspan(n);
+    // The device drains a few milliseconds at a time; waiting that long
+    // costs nothing and takes no lock the callback could meet.
+    if (!block.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+int64_t DeviceSink::heard() const {
+  // Ring samples still in flight are those handed over in the last
+  // latency's worth of frames; silence handed over since pushes them out.
+  const auto inFlight = static_cast<int64_t>(latency_ * rate_);
+  const int64_t read = static_cast<int64_t>(ring_.readCount());
+  const int64_t sinceLast =
+      delivered_.load(std::memory_order_acquire) - lastRingFrame_.load(std::memory_order_acquire);
+  return std::max<int64_t>(0, read - std::max<int64_t>(0, inFlight - sinceLast));
+}
+
+void DeviceSink::silence() {
+  silenced_ = true;
+  sounding_.store(false, std::memory_order_release);
+  skipTo_.store(ring_.writeCount(), std::memory_order_release);
+}
+
+}  // namespace kc
