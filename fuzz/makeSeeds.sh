@@ -1,5 +1,5 @@
 #!/bin/sh
-# Makes the seed corpora of the score, tutor, keyer and progressDb targets
+# Makes the seed corpora of the score, tutor, keyer, progressDb and decoder targets
 # from real runs of the program: practice texts it wrote, a learner's
 # copies of them with slips, the README's examples, and a progress database
 # after a week of sessions. The seeds are kept in git; run this again when
@@ -12,7 +12,7 @@ corpus="$here/corpus"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-mkdir -p "$corpus/score" "$corpus/tutor" "$corpus/keyer" "$corpus/progressDb"
+mkdir -p "$corpus/score" "$corpus/tutor" "$corpus/keyer" "$corpus/progressDb" "$corpus/decoder"
 
 # seed FILE PICK TEXT...: the pick byte (octal) and the texts, parted by NUL.
 seed() {
@@ -78,3 +78,13 @@ seed "$corpus/keyer/paris" '017\000\364\001\000' "PARIS PARIS"
 seed "$corpus/keyer/fast" '137\005\124\013\000' "<BT> |S250 Ø KMURE
 ABC"
 seed "$corpus/keyer/groups" '012\006\364\001\002' "$(head -c 200 key3.txt)"
+
+# Sound: the program's own WAV of a group (22050 Hz, 16 bits, its header
+# left out), and AR keyed as stretches of tone and silence of 4 ms units.
+"$bin" -codeGroups -lesson=2 -num=1 -seed=1 -wpm=40 -audio=group.wav >/dev/null 2>&1
+{
+  printf '\003\000'
+  tail -c +45 group.wav
+} >"$corpus/decoder/group22050"
+printf '\000\001\130\002\300\010\217\017\255\017\217\017\255\017\217\077\217\017\255\017\217\017\255\017\217\177' \
+  >"$corpus/decoder/keyedAR"

@@ -55,22 +55,23 @@ std::vector<std::string> keyedCodes(std::string_view text) {
   return codes;
 }
 
-// The characters a single-character profile writes for prosigns ("=" for
-// BT). The morse profile writes AS as "&", which its own list of keyed
-// characters leaves out; they count as keyed here, so that the check
-// covers everything else.
-bool writtenForProsign(const kc::TutorProfile& tutor, char32_t c) {
-  if (tutor.prosigns != kc::ProsignForm::kSingle) return false;
+// The code of a character a single-character profile writes for a
+// prosign ("=" for BT, "%" for SK): that prosign's, which the tutor keys
+// for it whether or not the program's own table knows the character; empty
+// for any other character.
+std::string prosignCodeOf(const kc::TutorProfile& tutor, char32_t c) {
+  if (tutor.prosigns != kc::ProsignForm::kSingle) return {};
   for (const kc::ProsignRow& row : kc::kProsigns)
-    if (kc::decodeUtf8(kc::toTutorText(tutor, row.angle)) == std::u32string(1, c)) return true;
-  return false;
+    if (kc::decodeUtf8(kc::toTutorText(tutor, row.angle)) == std::u32string(1, c))
+      return runTogether(row.letters);
+  return {};
 }
 
 bool keysChar(const kc::TutorProfile& tutor, char32_t c) {
   if (c == U' ' || c == U'\t' || c == U'\n' || tutor.keys.empty()) return true;
   return std::any_of(tutor.keys.begin(), tutor.keys.end(),
                      [c](const kc::CharRange& r) { return c >= r.first && c <= r.last; }) ||
-         writtenForProsign(tutor, c);
+         !prosignCodeOf(tutor, c).empty();
 }
 
 // A bracketed form at text[i] ("<BT>", "[AA]"): its letters, or empty.
@@ -116,6 +117,8 @@ ReadBack readAsTutor(const kc::TutorProfile& tutor, std::string_view text) {
     const char32_t c = kc::decodeUtf8At(text, i);
     if (!keysChar(tutor, c)) {
       noteOnce(out.unkeyables, std::string(text.substr(start, i - start)));
+    } else if (const std::string prosign = prosignCodeOf(tutor, c); !prosign.empty()) {
+      out.codes.push_back(prosign);
     } else if (const auto code = kc::morseOf(c)) {
       out.codes.emplace_back(*code);
     }
