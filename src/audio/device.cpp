@@ -1,6 +1,7 @@
 #include "audio/device.h"
 
 #include <fcntl.h>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 #include <unistd.h>
 
@@ -134,6 +135,11 @@ DeviceSink::DeviceSink(const DeviceOptions& options)
     e = Pa_OpenStream(&stream, nullptr, &out, rate_, paFramesPerBufferUnspecified, paNoFlag,
                       callback, this);
   }
+  // A busy machine must not starve the device: the callback thread asks
+  // for real-time scheduling, which the system grants where the user may
+  // have it (and quietly refuses elsewhere). Only ALSA streams know it.
+  if (e == paNoError && Pa_GetHostApiInfo(info->hostApi)->type == paALSA)
+    PaAlsa_EnableRealtimeScheduling(stream, 1);
   if (e == paNoError) e = Pa_StartStream(stream);
   if (e != paNoError) {
     if (stream != nullptr) Pa_CloseStream(stream);

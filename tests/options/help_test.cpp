@@ -51,6 +51,9 @@ const std::string kOptionList =
     "  -delimiterNum string\n"
     "    \t(If delimiter is used.) The number of delimiter\n"
     "    \tstrings to add together. delimiterNum=min:max (default \"0:0\")\n"
+    "  -device string\n"
+    "    \tSound output for play and train; list shows the outputs found. Default: the system's "
+    "default output.\n"
     "  -displayFormat string\n"
     "    \tLF, TAB, TAB_LF, LF_TAB. Options to give more output whitespace.\n"
     "  -farnsworth int\n"
@@ -101,6 +104,9 @@ const std::string kOptionList =
     "    \tOutput file for generated material.\n"
     "  -permute string\n"
     "    \tSelected permutations of current \"lesson\" characters [p,t,b([pairs,triples,both)].\n"
+    "  -play\n"
+    "    \tAlso play the practice text through the sound card at wpm/farnsworth/tone; on a "
+    "terminal each item shows as it finishes sounding.\n"
     "  -preLen string\n"
     "    \tThe number of prefix characters to prefix. preLen=min:max (default \"0:0\")\n"
     "  -preList string\n"
@@ -221,11 +227,12 @@ std::string optionsListing(const std::string& num) {
   return kOptionsHeading +
          "MMR=false\naudio=\ncallSigns=false\ncc=false\ncgLen=5:5\n"
          "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
-         "delimiterNum=0:0\ndisplayFormat=\nfarnsworth=0\nfavorLast=false\nfavorWeak=false\n"
+         "delimiterNum=0:0\ndevice=\ndisplayFormat=\nfarnsworth=0\nfavorLast=false\nfavorWeak="
+         "false\n"
          "headCopy=0\ninFile=\ninLen=1:5\ninList=A-Za-z\nkey=\nlesson=0\nlessonList=false\n"
          "minutes=0\nmixedMode=0\nmust=\nnoLog=false\nnum=" +
          num +
-         "\noptFile=\nordered=false\noutFile=\npermute=\npreLen=0:0\npreList=0-9/"
+         "\noptFile=\nordered=false\noutFile=\npermute=\nplay=false\npreLen=0:0\npreList=0-9/"
          ",.?=\nprogress=false\nprogressFile=\nprosignFile=\n"
          "random=false\nrepeat=1\nreview=false\nscore=\nseed=\nsend=\nsufLen=0:0\n"
          "sufList=0-9/,.?=\ntextFile=\ntone=600\ntutor=\nunique=false\nwpm=20\n";
