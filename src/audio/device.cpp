@@ -1,5 +1,6 @@
 #include "audio/device.h"
 
+#include <alsa/error.h>
 #include <fcntl.h>
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
@@ -71,8 +72,14 @@ PaDeviceIndex findOutput(const std::string& name) {
 // PortAudio is started once and left running until the process ends: ending
 // it unloads the sound server's ALSA plug-in, whose memory would then show
 // as lost with no name to tell where it came from.
+// ALSA reports a recovered underrun on standard error by itself, which
+// would write into the learner's screen in the middle of a session; the
+// sink counts underruns itself.
+static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 struct PortAudioLibrary {
   PortAudioLibrary() {
+    snd_lib_error_set_handler(quietAlsa);
     // A desktop without a JACK server must not get one started for a beep.
     ::setenv("JACK_NO_START_SERVER", "1", 0);
     QuietStandardError quiet;
