@@ -5,6 +5,7 @@
 
 #include "core/refusal.h"
 #include "score/scoreRun.h"
+#include "session/trainerStore.h"
 
 namespace kc {
 
@@ -74,7 +75,11 @@ int runProgress(Run& run) {
   errno = 0;
   std::optional<LessonSelection> lesson;
   if (lessonGiven(s)) lesson = LessonSelection{s.lesson, s.lessonMin, s.lessonMax};
-  run.console.out << progressReport(progressPlace(run).path, lesson);
+  const std::string path = progressPlace(run).path;
+  run.console.out << progressReport(path, lesson);
+  // The live trainer's lines: current lesson, minutes per day, trend, slowest characters.
+  if (std::optional<ProgressStore> store = ProgressStore::openForReading(path))
+    run.console.out << trainerProgress(*store);
   return flushStandardOutput(run.console);
 }
 

@@ -11,8 +11,10 @@
 #include "core/refusal.h"
 #include "output/output.h"
 #include "score/score.h"
+#include "score/storeSql.h"
 #include "score/symbols.h"
 #include "session/itemClock.h"
+#include "session/progression.h"
 #include "session/session.h"
 #include "session/trainerStore.h"
 #include "term/terminal.h"
@@ -85,39 +87,6 @@ Outcome scoreSession(const Run& run, const SessionResult& result) {
   return o;
 }
 
-// The learner's next place: the lesson moves on after a pass at the
-// current lesson; a pass at the last lesson raises the effective speed
-// by 1 up to the character speed, then the character speed by 2.
-std::pair<TrainerState, std::string> nextState(const Run& run, const TrainerState& now,
-                                               const Outcome& o, int64_t lesson,
-                                               const SessionResult& r) {
-  TrainerState next = now;
-  next.leanOnWeak = !o.passed;
-  if (!o.passed) {
-    std::string names;
-    for (const char32_t c : weakChars(o.score)) names += (names.empty() ? "" : " ") + symbolText(c);
-    return {next, names.empty()
-                      ? ""
-                      : "Practise " + names + ": the next session draws them more often.\n"};
-  }
-  if (lesson != now.lesson) return {next, ""};
-  if (!o.lesson.nextLesson.empty()) {
-    next.lesson = lesson + 1;
-    return {next, "Lesson " + std::to_string(lesson) + " passed: your current lesson is now " +
-                      std::to_string(next.lesson) + " (adds " + symbolText(o.lesson.newChar) +
-                      ").\n"};
-  }
-  next.wpm = r.wpm;
-  next.farnsworth = r.farnsworth < r.wpm ? r.farnsworth + 1 : r.farnsworth;
-  if (r.farnsworth >= r.wpm) {
-    next.wpm = std::min<int64_t>(r.wpm + 2, 100);
-    next.farnsworth = *next.wpm;
-  }
-  (void)run;
-  return {next, "The last lesson passed: the next session plays at " + std::to_string(*next.wpm) +
-                    " wpm (Farnsworth " + std::to_string(*next.farnsworth) + ").\n"};
-}
-
 }  // namespace
 
 int runTraining(Run& first) {
@@ -128,6 +97,9 @@ int runTraining(Run& first) {
                   "\nError: -train takes echo or copy, not <" + first.settings.train + ">.\n"};
   DeviceSink sink(DeviceOptions{.name = first.settings.device});
   std::optional<ProgressStore> store = openStore(first);
+  // A file another run holds is found out now, not after the session: the
+  // write lock is taken once and let go (waiting as a record would).
+  if (store) Transaction(store->database(), store->path());
   const TrainerState state = store ? readTrainerState(*store) : TrainerState{};
 
   std::ostringstream quietOut, quietErr;
@@ -175,7 +147,14 @@ int runTraining(Run& first) {
   } else {
     const Outcome o = scoreSession(run, result);
     out << o.report << "\n";
-    const auto [next, advice] = nextState(run, state, o, lesson, result);
+    const SessionVerdict verdict{.passed = o.passed,
+                                 .lesson = oneLesson ? lesson : 0,
+                                 .lastLesson = o.lesson.nextLesson.empty(),
+                                 .nextChar = o.lesson.newChar,
+                                 .weak = weakChars(o.score),
+                                 .wpm = result.wpm,
+                                 .farnsworth = result.farnsworth};
+    const auto [next, advice] = nextPlace(state, verdict);
     out << advice;
     if (!store) {
       out << "Not recorded (noLog).\n";

@@ -97,7 +97,7 @@ std::string trainerProgress(ProgressStore& store) {
       perDay = "  " + days.text(0) + "  " + minutes + " min\n" + perDay;
     }
     if (perDay.empty()) return "";
-    text += "Live practice: current lesson " + std::to_string(readTrainerState(store).lesson) +
+    text += "\nLive practice: current lesson " + std::to_string(readTrainerState(store).lesson) +
             ".\nMinutes per day:\n" + perDay;
   }
   Statement trend(store.database(),

@@ -23,7 +23,8 @@ inline constexpr int64_t kFirstLesson = 2;
 struct TrainerState {
   int64_t lesson = kFirstLesson;
   bool leanOnWeak = false;  // the last session fell short: draw its weak characters more
-  std::optional<int64_t> wpm, farnsworth;  // raised by passes at the last lesson
+  std::optional<int64_t> wpm = std::nullopt;  // raised by passes at the last lesson
+  std::optional<int64_t> farnsworth = std::nullopt;
   bool operator==(const TrainerState&) const = default;
 };
 

@@ -6,6 +6,8 @@
 // session starts, with nothing recorded.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <csignal>
 
 #include "score/progressStore.h"
@@ -172,6 +174,26 @@ TEST(TrainRefusals, ADamagedProgressFileStopsTheSessionBeforeItStarts) {
             std::string::npos)
       << run.screen();
   EXPECT_EQ(dir.read("p.db"), "this is not a database, it only has the name of one\n");
+  EXPECT_TRUE(testing::sameTerminalSettings(run.before(), run.now()));
+}
+
+// Another run holding the file: the session does not start (after the
+// wait any write of the file allows), rather than be lost at its end.
+TEST(TrainRefusals, ALockedProgressFileStopsTheSessionBeforeItStarts) {
+  START_NULL_SINK(pulse);
+  TempDir dir;
+  const std::string db = dir.file("p.db");
+  ProgressStore::openForWriting(db, false);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  PtyRun run({"-train=echo", "-num=3", "-progressFile=" + db}, dir.path());
+  EXPECT_EQ(run.wait(), 4);
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(run.screen().find("Echo:"), std::string::npos) << run.screen();
+  EXPECT_NE(run.screen().find("\r\nError: the progress file " + db), std::string::npos)
+      << run.screen();
   EXPECT_TRUE(testing::sameTerminalSettings(run.before(), run.now()));
 }
 
