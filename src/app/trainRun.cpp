@@ -87,12 +87,88 @@ Outcome scoreSession(const Run& run, const SessionResult& result) {
   return o;
 }
 
+// The lesson of the session as one number; none for a range.
+std::optional<int64_t> singleLesson(const Settings& s) {
+  int64_t lesson = 0;
+  const auto [end, ec] =
+      std::from_chars(s.lesson.data(), s.lesson.data() + s.lesson.size(), lesson);
+  if (ec != std::errc() || end != s.lesson.data() + s.lesson.size()) return std::nullopt;
+  return lesson;
+}
+
+SessionSetup sessionSetup(const Run& run, const Run& first, const std::string& text,
+                          std::optional<ProgressStore>& store) {
+  const Settings& s = run.settings;
+  SessionSetup setup;
+  setup.style = s.train == "echo" ? TrainStyle::kEcho : TrainStyle::kCopy;
+  setup.items = splitItems(renderText(layoutText(s, text), false));
+  setup.wpm = s.wpm;
+  setup.farnsworth = s.farnsworth > 0 ? s.farnsworth : s.wpm;
+  setup.tone = static_cast<double>(s.tone);
+  setup.colour = first.env.colour;
+  // A single lesson has a new character, played first until its first session is recorded.
+  if (store && singleLesson(s) && static_cast<size_t>(s.lessonMax) < run.lists.lessonOrder.size() &&
+      !lessonPractised(*store, s.lesson))
+    setup.introduce = symbolText(run.lists.lessonOrder[static_cast<size_t>(s.lessonMax)]);
+  return setup;
+}
+
+void recordSession(std::ostream& out, const Run& run, const SessionResult& result, const Outcome& o,
+                   ProgressStore& store, const TrainerState& next) {
+  SessionRecord record;
+  record.at = run.env.now;
+  record.lesson = run.settings.lesson;
+  record.wpm = result.wpm;
+  record.farnsworth = result.farnsworth;
+  record.seed = run.runSeed;
+  record.keyHash = symbolHash(toSymbols(joinItems(result.keyItems), "key"));
+  record.sent = o.score.sent;
+  record.right = o.score.right;
+  record.extra = o.score.extra;
+  record.chars = o.score.chars;
+  record.confusions = o.score.confusions;
+  const LiveRecord live{.at = run.env.now,
+                        .style = run.settings.train,
+                        .lesson = run.settings.lesson,
+                        .wpm = result.wpm,
+                        .farnsworth = result.farnsworth,
+                        .seconds = result.duration.count() / 1000,
+                        .passed = o.passed,
+                        .reactionsMs = result.reactionsMs};
+  const int64_t id = recordLiveSession(store, record, live, next);
+  out << "Recorded as session " << id << " in " << store.path() << ".\n";
+}
+
+// The report of -score, where the learner goes next, and the record.
+void finishSession(std::ostream& out, const Run& run, const SessionResult& result,
+                   std::optional<ProgressStore>& store, const TrainerState& state) {
+  if (result.keyItems.empty()) {
+    out << "Nothing was answered, so nothing is recorded.\n";
+    return;
+  }
+  const Outcome o = scoreSession(run, result);
+  out << o.report << "\n";
+  const SessionVerdict verdict{.passed = o.passed,
+                               .lesson = singleLesson(run.settings).value_or(0),
+                               .lastLesson = o.lesson.nextLesson.empty(),
+                               .nextChar = o.lesson.newChar,
+                               .weak = weakChars(o.score),
+                               .wpm = result.wpm,
+                               .farnsworth = result.farnsworth};
+  const auto [next, advice] = nextPlace(state, verdict);
+  out << advice;
+  if (store) {
+    recordSession(out, run, result, o, *store, next);
+  } else {
+    out << "Not recorded (noLog).\n";
+  }
+}
+
 }  // namespace
 
 int runTraining(Run& first) {
   if (::isatty(STDIN_FILENO) == 0) throw Refusal{kExitFailure, kNeedsTerminal};
-  const bool echo = first.settings.train == "echo";
-  if (!echo && first.settings.train != "copy")
+  if (first.settings.train != "echo" && first.settings.train != "copy")
     throw Refusal{kExitFailure,
                   "\nError: -train takes echo or copy, not <" + first.settings.train + ">.\n"};
   DeviceSink sink(DeviceOptions{.name = first.settings.device});
@@ -116,22 +192,7 @@ int runTraining(Run& first) {
   first.console.err.flush();
   std::string text = practiceMode(s).generate(run.settings, run.lists, run.random, run.console);
   if (s.minutes > 0) text = cutToMinutes(run, text);
-
-  SessionSetup setup;
-  setup.style = echo ? TrainStyle::kEcho : TrainStyle::kCopy;
-  setup.items = splitItems(renderText(layoutText(s, text), false));
-  setup.wpm = s.wpm;
-  setup.farnsworth = s.farnsworth > 0 ? s.farnsworth : s.wpm;
-  setup.tone = static_cast<double>(s.tone);
-  setup.colour = first.env.colour;
-  // A single lesson number has a new character; a range does not.
-  int64_t lesson = 0;
-  const auto [end, ec] =
-      std::from_chars(s.lesson.data(), s.lesson.data() + s.lesson.size(), lesson);
-  const bool oneLesson = ec == std::errc() && end == s.lesson.data() + s.lesson.size();
-  if (store && oneLesson && static_cast<size_t>(s.lessonMax) < run.lists.lessonOrder.size() &&
-      !lessonPractised(*store, s.lesson))
-    setup.introduce = symbolText(run.lists.lessonOrder[static_cast<size_t>(s.lessonMax)]);
+  const SessionSetup setup = sessionSetup(run, first, text, store);
 
   SignalWatch signals;
   SessionResult result;
@@ -141,49 +202,8 @@ int runTraining(Run& first) {
     Session session(setup, sink, clock, first.console.out);
     result = runSession(session, terminal, [&] { return signals.ending(); });
   }
-  std::ostream& out = first.console.out;
-  if (result.keyItems.empty()) {
-    out << "Nothing was answered, so nothing is recorded.\n";
-  } else {
-    const Outcome o = scoreSession(run, result);
-    out << o.report << "\n";
-    const SessionVerdict verdict{.passed = o.passed,
-                                 .lesson = oneLesson ? lesson : 0,
-                                 .lastLesson = o.lesson.nextLesson.empty(),
-                                 .nextChar = o.lesson.newChar,
-                                 .weak = weakChars(o.score),
-                                 .wpm = result.wpm,
-                                 .farnsworth = result.farnsworth};
-    const auto [next, advice] = nextPlace(state, verdict);
-    out << advice;
-    if (!store) {
-      out << "Not recorded (noLog).\n";
-    } else {
-      SessionRecord record;
-      record.at = first.env.now;
-      record.lesson = s.lesson;
-      record.wpm = result.wpm;
-      record.farnsworth = result.farnsworth;
-      record.seed = run.runSeed;
-      record.keyHash = symbolHash(toSymbols(joinItems(result.keyItems), "key"));
-      record.sent = o.score.sent;
-      record.right = o.score.right;
-      record.extra = o.score.extra;
-      record.chars = o.score.chars;
-      record.confusions = o.score.confusions;
-      LiveRecord live{.at = first.env.now,
-                      .style = s.train,
-                      .lesson = s.lesson,
-                      .wpm = result.wpm,
-                      .farnsworth = result.farnsworth,
-                      .seconds = result.duration.count() / 1000,
-                      .passed = o.passed,
-                      .reactionsMs = result.reactionsMs};
-      const int64_t id = recordLiveSession(*store, record, live, next);
-      out << "Recorded as session " << id << " in " << store->path() << ".\n";
-    }
-  }
-  out.flush();
+  finishSession(first.console.out, run, result, store, state);
+  first.console.out.flush();
   if (const int signal = signals.ending(); signal != 0) dieOfSignal(signal);
   return kExitOk;
 }

@@ -98,7 +98,8 @@ TEST(ItemClock, ItemEndsAddUpToTheWholeText) {
   ASSERT_EQ(ends.size(), items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(items[i]);
-    KeySchedule walk(joinItems({items.begin(), items.begin() + static_cast<long>(i) + 1}));
+    const std::string prefix = joinItems({items.begin(), items.begin() + static_cast<long>(i) + 1});
+    KeySchedule walk(prefix);
     ToneSpan span, last;
     while (walk.next(span)) last = span;
     EXPECT_EQ(ends[i].dots, last.end.dots);
