@@ -75,7 +75,12 @@ void PtyRun::signal(int number) { ::kill(pid_, number); }
 
 int PtyRun::wait() {
   // The screen is drained while waiting: a full terminal would hold the run.
-  while (::waitpid(pid_, &status_, WNOHANG) == 0) readAvailable(20);
+  // A run that waits for keys that never come is killed after a minute.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (::waitpid(pid_, &status_, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) ::kill(pid_, SIGKILL);
+    readAvailable(20);
+  }
   for (int i = 0; i < 5; ++i) readAvailable(10);
   if (WIFEXITED(status_)) return WEXITSTATUS(status_);
   return WIFSIGNALED(status_) ? 128 + WTERMSIG(status_) : -1;

@@ -29,7 +29,8 @@ class PtyRun {
   bool waitFor(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(20),
                size_t from = 0);
   void signal(int number);
-  // Waits for the end: the exit code, or 128 + the signal that ended it.
+  // Waits for the end: the exit code, or 128 + the signal that ended it
+  // (SIGKILL after a minute without an end).
   int wait();
   // Everything the program wrote on the terminal.
   const std::string& screen() const { return screen_; }
