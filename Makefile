@@ -11,12 +11,14 @@ MAKEFLAGS += --no-print-directory
 
 all: release
 
+# Build output goes to standard error, so that make run ARGS=... > file keeps
+# only the practice text in the file.
 deps:
-	@sh scripts/deps.sh
+	@sh scripts/deps.sh >&2
 
 release: deps
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DKC_TESTS=OFF >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS) --target keyclacker
+	@cmake --build $(RELEASE) -j $(JOBS) --target keyclacker >&2
 
 run: release
 	@./$(RELEASE)/keyclacker $(ARGS)

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "score/progressStore.h"
-#include "score/score.h"
+#include "score/scoreReport.h"
 #include "score/symbols.h"
 #include "util/utf8.h"
 

@@ -2,7 +2,7 @@
 // the generator. Arguments are separated by NUL or line feed.
 #include <string>
 
-#include "app/driver.h"
+#include "app/setUp.h"
 #include "fuzzRun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

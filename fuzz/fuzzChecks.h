@@ -5,10 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "core/refusal.h"
-#include "score/scoreError.h"
 
 #define KC_CHECK(property) ::kc::fuzz::checkAt((property), #property, __FILE__, __LINE__)
 
@@ -31,11 +29,8 @@ bool ranWithoutRefusal(F&& f) {
     f();
     return true;
   } catch (const Refusal& r) {
-    KC_CHECK(r.exitCode > 0 && r.exitCode < 256);
+    KC_CHECK(r.exitCode > 0);
     KC_CHECK(r.message.size() > 1 && r.message.back() == '\n');
-    return false;
-  } catch (const ScoreError& e) {
-    KC_CHECK(std::string(e.what()).ends_with("\n"));
     return false;
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "core/refusal.h"
 
 namespace kc::fuzz {
 
@@ -22,11 +23,12 @@ struct FuzzRun {
   Run run;
 };
 
-// Runs f; an exit request is an expected outcome of bad input.
+// Runs f; a refusal is an expected outcome of bad input.
 template <typename F>
 void tolerateExit(F&& f) {
   try {
     f();
+  } catch (const Refusal&) {
   } catch (const ExitRequest&) {
   }
 }
@@ -75,7 +77,7 @@ inline void enterScratchFolder() {
 }
 
 // Writes the data as the named input file and runs the whole program on
-// it with the given options; an exit request is an expected outcome.
+// it with the given options; a refusal is an expected outcome.
 inline void runOnFile(const std::string& fileName, const std::string& content,
                       std::vector<std::string> args) {
   enterScratchFolder();

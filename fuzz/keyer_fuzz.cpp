@@ -1,7 +1,7 @@
 // The keyer: arbitrary text (its unkeyable characters left out, as the
 // program refuses them before keying) at a speed, Farnsworth speed, tone
-// and sample rate in range, which the first five bytes choose, rendered
-// block by block into the sample collector. Read back from the samples, it
+// and sample rate in range, which the first five bytes choose, keyed into
+// the sample collector as into any sink. Read back from the samples, it
 // traps unless there are exactly as many as the keyed duration gives (with
 // the lead-in and the tail), none beyond full scale, and the tones are the
 // dots and dashes of every keyable character in order, each of its length,
@@ -20,7 +20,7 @@
 #include "audio/sink.h"
 #include "audio/timing.h"
 #include "fuzzChecks.h"
-#include "options/options.h"
+#include "options/optionTable.h"
 
 namespace {
 
@@ -92,12 +92,6 @@ std::vector<std::pair<int64_t, int64_t>> soundStretches(const std::vector<float>
   return out;
 }
 
-void render(kc::Keyer& keyer, kc::AudioSink& sink) {
-  std::vector<float> block(4093);  // a prime, so blocks end anywhere in a tone
-  while (const size_t n = keyer.render(block)) sink.write(std::span(block.data(), n));
-  sink.finish();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -112,10 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KC_CHECK(kc::unkeyableChars(text).empty());
   const kc::Timing timing = kc::morseTiming(static_cast<double>(wpm),
                                             static_cast<double>(farnsworth > 0 ? farnsworth : wpm));
-  kc::Keyer keyer(text, timing, static_cast<double>(tone), rate);
+  // This keyer only tells the lengths; keyInto renders with one of its own.
+  const kc::Keyer keyer(text, timing, static_cast<double>(tone), rate);
   if (keyer.totalSamples() > kMaxSamples) return 0;
   kc::SampleCollector sink(rate);
-  render(keyer, sink);
+  const kc::AudioSettings settings{
+      .wpm = static_cast<double>(wpm),
+      .effectiveWpm = static_cast<double>(farnsworth > 0 ? farnsworth : wpm),
+      .frequency = static_cast<double>(tone)};
+  kc::keyInto(text, settings, sink);
   const std::vector<float>& samples = sink.samples;
   KC_CHECK(sink.finished);
 

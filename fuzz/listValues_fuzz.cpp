@@ -7,9 +7,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* kNames[] = {"cgList", "must", "suflist", "prelist", "delimiter", "inList"};
   const char* name = kNames[data[0] % 6];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  kc::fuzz::FuzzRun f;
-  kc::fillValidChars(f.run);
-  kc::fuzz::tolerateExit([&] { kc::ckValidListString(f.run, text, name); });
-  kc::fuzz::tolerateExit([&] { kc::strRangeExpand(f.run, text, name); });
+  if (std::string_view(name) == "delimiter") {
+    kc::fuzz::tolerateExit([&] { kc::checkedDelimiterField(text); });
+  } else {
+    kc::fuzz::tolerateExit([&] { kc::checkedListChars(text, name); });
+  }
+  kc::fuzz::tolerateExit([&] { kc::expandListRanges(text, name); });
   return 0;
 }

@@ -3,7 +3,7 @@
 
 #include "fuzzRun.h"
 #include "options/optfile.h"
-#include "options/options.h"
+#include "options/optionTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kc::setDefaults(f.run.settings);
   f.run.settings.optFile = "options.txt";
   std::istringstream file(text);
-  kc::fuzz::tolerateExit([&] { kc::doOptFile(f.run, file); });
+  kc::fuzz::tolerateExit(
+      [&] { kc::readOptionFile(f.run.settings, f.run.console, file, "options.txt"); });
   return 0;
 }

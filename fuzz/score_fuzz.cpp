@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzzChecks.h"
-#include "score/score.h"
+#include "score/scoreReport.h"
 #include "score/symbols.h"
 
 namespace {
@@ -35,28 +35,28 @@ void checkColumn(const kc::Column& c) {
   const bool keyChar = c.key != 0 && c.key != kc::kGap;
   const bool copyChar = c.copy != 0 && c.copy != kc::kGap;
   switch (c.mark) {
-    case Mark::right:
+    case Mark::kRight:
       KC_CHECK(keyChar && c.copy == c.key);
       break;
-    case Mark::wrong:
+    case Mark::kWrong:
       KC_CHECK(keyChar && copyChar && c.copy != c.key);
       break;
-    case Mark::swapped:
+    case Mark::kSwapped:
       KC_CHECK(keyChar && copyChar);
       break;
-    case Mark::missing:
+    case Mark::kMissing:
       KC_CHECK(keyChar && c.copy == 0);
       break;
-    case Mark::extra:
+    case Mark::kExtra:
       KC_CHECK(c.key == 0 && copyChar);
       break;
-    case Mark::gap:
+    case Mark::kGap:
       KC_CHECK(c.key == kc::kGap && c.copy == kc::kGap);
       break;
-    case Mark::gapMissing:
+    case Mark::kGapMissing:
       KC_CHECK(c.key == kc::kGap && c.copy == 0);
       break;
-    case Mark::gapExtra:
+    case Mark::kGapExtra:
       KC_CHECK(c.key == 0 && c.copy == kc::kGap);
       break;
   }
@@ -67,8 +67,8 @@ void checkCounts(const kc::Score& s, std::u32string_view key) {
   for (const kc::Column& c : s.columns) {
     checkColumn(c);
     sent += c.key != 0 && c.key != kc::kGap;
-    right += c.mark == kc::Mark::right;
-    extra += c.mark == kc::Mark::extra;
+    right += c.mark == kc::Mark::kRight;
+    extra += c.mark == kc::Mark::kExtra;
   }
   KC_CHECK(s.sent == sent && s.right == right && s.extra == extra);
   KC_CHECK(static_cast<size_t>(sent) ==

@@ -141,15 +141,17 @@ void checkProfile(const kc::TutorProfile& tutor, const std::string& practice) {
   }
   const ReadBack back = readAsTutor(tutor, written);
   std::vector<std::string> expected;
+  // Each item refused is one the tutor cannot key, even alone.
   for (const std::string& item : refused) {
     KC_CHECK(practice.find(item) != std::string::npos);
     KC_CHECK(kc::unkeyable(tutor, item) == std::vector<std::string>{item});
     noteOnce(expected, writtenForm(tutor, item));
   }
-  std::vector<std::string> found = back.unkeyables;
-  std::sort(found.begin(), found.end());
-  std::sort(expected.begin(), expected.end());
-  KC_CHECK(found == expected);
+  // And nothing the tutor cannot key goes unnamed. (The written form of a
+  // refused text is never written, and can read differently: "|SØ" holds a
+  // "|" the tutor cannot key, but written with zero as 0 it is a pause.)
+  for (const std::string& item : back.unkeyables)
+    KC_CHECK(std::find(expected.begin(), expected.end(), item) != expected.end());
   if (refused.empty()) KC_CHECK(back.codes == keyedCodes(practice));
 }
 
@@ -161,11 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.doubleSpacing = (data[0] & 1) != 0;
   s.tabSpacing = (data[0] & 2) != 0;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  // The program writes pause commands as "|S250" only. The keyer also takes
-  // "|s250" for one, from texts of other programs, but the formatter does
-  // not, and turns its 0 into a slashed zero: left out, as no mode makes it.
-  for (size_t at = text.find("|s"); at != std::string::npos; at = text.find("|s", at))
-    text[at + 1] = 'S';
+  // A "|" stands in practice text only at the head of a pause command as
+  // the formatter writes it, "|S250" (the clean-up of word and text files
+  // removes every other, and delimiters are parted by it): elsewhere it is
+  // made a space, so that neither "|s250", which the keyer also takes for a
+  // pause, nor "|SØ", which becomes one when zero is written 0, is read.
+  for (size_t at = 0; at < text.size(); ++at)
+    if (text[at] == '|' && !(text.compare(at + 1, 1, "S") == 0 && at + 2 < text.size() &&
+                             text[at + 2] >= '0' && text[at + 2] <= '9'))
+      text[at] = ' ';
   const std::string practice = kc::renderText(kc::layoutText(s, text), false);
   for (const kc::TutorProfile& tutor : kc::tutorProfiles()) checkProfile(tutor, practice);
   return 0;

@@ -1,25 +1,21 @@
 #include "app/driver.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <ostream>
-#include <tuple>
 
 #include "app/liveRun.h"
 #include "app/modeTable.h"
 #include "app/scoreCommands.h"
+#include "app/setUp.h"
 #include "app/setupChecks.h"
+#include "audio/conditionsOptions.h"
 #include "audio/soundFile.h"
 #include "audio/timing.h"
 #include "core/refusal.h"
-#include "lessons/lessonChars.h"
-#include "modes/codeGroups.h"
-#include "options/optfile.h"
-#include "options/optionValues.h"
-#include "options/options.h"
 #include "output/output.h"
 #include "output/tutor.h"
 #include "prosigns/prosign.h"
@@ -29,121 +25,6 @@
 namespace kc {
 
 namespace {
-
-void printBanner(Run& run) {
-  run.console.err << "\n                           " << kProgramName
-                  << "\n                              v " << kVersion
-                  << "\n                            by AMBREL\n\n";
-  run.console.err.flush();
-}
-
-std::pair<int64_t, int64_t> splitLengths(Run& run, std::string_view label, const std::string& text,
-                                         bool nonNegative) {
-  const auto bounds = minmaxSplit(run, label, text);
-  // A negative length has no meaning for words or groups.
-  if (nonNegative && bounds.first < 0)
-    fail(run, kExitValue,
-         fillIn("\nError: invalid value for option <%s>, min must be >= 0 <%s>.\n",
-                {label, trimSpace(text)}));
-  return bounds;
-}
-
-// The command line, then the option file it names (whose values the
-// command line overrides), the min:max values and the lesson selection.
-void parseSettings(Run& run, const std::vector<std::string>& argv) {
-  Settings& s = run.settings;
-  if (!argv.empty()) run.programPath = argv[0];
-  run.args.assign(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
-  setDefaults(s);
-  fillValidChars(run);
-  run.lists.lessonOrder = decodeUtf8(kBuiltInLessonOrder);
-
-  const ParseResult first = parseArgs(run, run.args);
-  run.lists.remaining = first.remaining;
-  // A lone name is the option file a user keeps to type less.
-  if (s.optFile.empty() && first.numSet == 0 && run.lists.remaining.size() == 1)
-    s.optFile = run.lists.remaining[0];
-  if (!s.optFile.empty()) {
-    loadOptionFile(run);
-    run.lists.remaining = parseArgs(run, run.args).remaining;
-  }
-  if (s.inList != "A-Za-z") s.inList = toUpper(s.inList);
-
-  std::tie(s.inLenMin, s.inLenMax) = splitLengths(run, "inLen", s.inLen, true);
-  std::tie(s.cgLenMin, s.cgLenMax) = splitLengths(run, "cgLen", s.cgLen, true);
-  std::tie(s.preLenMin, s.preLenMax) = splitLengths(run, "preLen", s.preLen, false);
-  std::tie(s.sufLenMin, s.sufLenMax) = splitLengths(run, "sufLen", s.sufLen, false);
-  std::tie(s.delimMin, s.delimMax) = splitLengths(run, "DM", s.delimiterNum, false);
-
-  readLessonCharFile(run);
-
-  // Send groups take their digits from the words after the options.
-  if (!run.lists.remaining.empty() && s.send.empty() && s.optFile.empty())
-    fail(run, kExitFailure,
-         "\nError processing the command line.\n\nYou may have:\n   forgotten a \"-\" before an "
-         "option\n   or followed a \"-\" with a space\n   or added extra input\n   or put spaces "
-         "around the \"=\"\n");
-}
-
-// The prosign file, read once for the mode that uses it; the mode decides
-// whether its prosigns are codes drawn like characters or words.
-void loadProsignFile(Run& run) {
-  const Settings& s = run.settings;
-  const ProsignUse use = practiceMode(s).prosigns;
-  if (s.prosignFile.empty() || use == ProsignUse::kNone) return;
-  std::string message;
-  std::optional<std::vector<std::string>> prosigns = readProsignFile(s.prosignFile, message);
-  if (!prosigns) {
-    if (use == ProsignUse::kCodes) fail(run, kExitFailure, message);
-    run.lists.prosignFileError = message;
-    return;
-  }
-  // Mixed-in code groups draw the prosigns as characters too.
-  if (use == ProsignUse::kCodes || s.mixedMode > 1) {
-    assignProsignCodes(*prosigns, run.lists);
-  } else {
-    run.lists.prosignWords = std::move(*prosigns);
-  }
-}
-
-// The values set-up computes from checked options, and the lists the
-// chosen mode reads.
-void deriveValues(Run& run) {
-  Settings& s = run.settings;
-  s.displayFormat = toUpper(s.displayFormat);
-  s.doubleSpacing =
-      s.displayFormat == "LF" || s.displayFormat == "LF_TAB" || s.displayFormat == "TAB_LF";
-  s.tabSpacing =
-      s.displayFormat == "TAB" || s.displayFormat == "LF_TAB" || s.displayFormat == "TAB_LF";
-
-  s.repeat = toUpper(s.repeat);
-  s.scrambleRepeat = !s.repeat.empty() && s.repeat[0] == 'R' && !s.textFile.empty();
-  s.repeatCount = repeatCountOf(s.repeat);
-  s.repeat.erase(0, std::min(s.repeat.find_first_not_of('R'), s.repeat.size()));
-
-  if (s.cc) run.lists.confusedPairs = confusedPairsOf(s.cgList);
-  if (s.favorLast) favorLastExtend(s);
-  if (s.favorWeak) applyFavorWeak(run);
-  loadProsignFile(run);
-}
-
-// -seed makes every generator, and every later reseed, follow from one
-// number; without it the run's own seed (drawn in main) does the same, so
-// the seed shown repeats the run.
-void applySeed(Run& run) {
-  const std::string& text = run.settings.seed;
-  if (!text.empty()) {
-    uint64_t seed = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
-    if (ec != std::errc() || end != text.data() + text.size())
-      fail(run, kExitFailure,
-           fillIn("\nError: seed <%s> must be a whole number from 0 to 18446744073709551615.\n",
-                  {escapedText(text)}));
-    run.random = Random(seed, seed + 1, seed + 2);
-    run.runSeed = seed;
-  }
-  run.random.shuffler.fixSeed(run.runSeed + 1);
-}
 
 Timing audioTiming(const Settings& s) {
   return morseTiming(static_cast<double>(s.wpm),
@@ -190,7 +71,7 @@ void checkTutorCanKey(Run& run, const std::string& text) {
   if (tutor == nullptr) return;
   const std::string written = renderText(layoutText(run.settings, text), false);
   if (const std::vector<std::string> chars = unkeyable(*tutor, written); !chars.empty())
-    fail(run.console, kExitFormat, unkeyableMessage(*tutor, chars));
+    refuse(kExitFormat, unkeyableMessage(*tutor, chars));
 }
 
 // The audio, complete but not yet in its file's place.
@@ -198,11 +79,13 @@ PendingFile writeAudio(Run& run, const std::string& text) {
   const Settings& s = run.settings;
   const std::string keyed = renderText(layoutText(s, text), false);
   if (const std::string refusal = unkeyableMessage(keyed); !refusal.empty())
-    fail(run, kExitFailure, refusal);
+    refuse(kExitFailure, refusal);
   AudioSettings settings;
   settings.wpm = static_cast<double>(s.wpm);
   settings.effectiveWpm = static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm);
   settings.frequency = static_cast<double>(s.tone);
+  settings.conditions = conditionsOf(s);
+  settings.seed = run.runSeed;
   return prepareMorseAudio(s.audio, keyed, settings, progressBar(run));
 }
 
@@ -237,20 +120,6 @@ std::string cutToMinutes(Run& run, const std::string& text) {
   return text;
 }
 
-std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) {
-  printBanner(run);
-  parseSettings(run, argv);
-  applySeed(run);
-  runChecks(run, optionChecks());
-  // The file is opened (and an existing one confirmed) before the lists
-  // are checked, so its question comes where users have always seen it.
-  std::optional<OutputFile> output;
-  if (!run.settings.outFile.empty()) output.emplace(run.settings, run.console, run.optionFileRead);
-  runChecks(run, listChecks());
-  deriveValues(run);
-  return output;
-}
-
 int runProgram(Run& run, const std::vector<std::string>& argv) {
   std::optional<OutputFile> output = setUp(run, argv);
   if (listDevicesIfAsked(run)) return kExitOk;
@@ -281,13 +150,25 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   // one leaves the old audio as it leaves the old text.
   if (audio && !audio->commit()) {
     const std::string error = systemError();
-    fail(run, kExitWrite, audioWriteFailure(run.settings.audio, error + "."));
+    refuse(kExitWrite, audioWriteFailure(run.settings.audio, error + "."));
   }
   if (live && !shown)
     if (const int stopped = live->play(text); stopped != kExitOk) return stopped;
   recordPracticeRun(run, text);
   return kExitOk;
 }
+
+namespace {
+
+int printedRefusal(Console& console, const Refusal& refusal) {
+  console.msg() << refusal.message;
+  console.out.flush();
+  console.msg().flush();
+  console.err.flush();
+  return refusal.exitCode;
+}
+
+}  // namespace
 
 int runToExitCode(Run& run, const std::vector<std::string>& argv) {
   try {
@@ -297,12 +178,19 @@ int runToExitCode(Run& run, const std::vector<std::string>& argv) {
     run.console.err.flush();
     return request.code;
   } catch (const Refusal& refusal) {
-    run.console.msg() << refusal.message;
-    run.console.out.flush();
-    run.console.msg().flush();
-    run.console.err.flush();
-    return refusal.exitCode;
+    return printedRefusal(run.console, refusal);
+  } catch (const std::exception& error) {
+    // A fault no refusal foresaw (memory, a thread that could not start)
+    // still ends with a message and a code, not an abort; files being
+    // written are pending and are removed as the stack unwinds.
+    return printedRefusal(run.console, {kExitInternal, unexpectedFaultMessage(error.what())});
+  } catch (...) {
+    return printedRefusal(run.console, {kExitInternal, unexpectedFaultMessage("unknown fault")});
   }
+}
+
+std::string unexpectedFaultMessage(std::string_view what) {
+  return fillIn("\nError: the run stopped on an unexpected fault: %s.\n", {what});
 }
 
 }  // namespace kc

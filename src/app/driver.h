@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/run.h"
@@ -11,22 +12,21 @@
 
 namespace kc {
 
-// Everything before the generator runs: the banner, parsing, the checks,
-// the output file (opened, when one is named) and the derived values.
-// Every failure prints its message and throws ExitRequest.
-std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv);
-
 // The text cut at the end of the item where its audio at -wpm/-farnsworth
 // reaches -minutes (a note on standard error when it is shorter).
 std::string cutToMinutes(Run& run, const std::string& text);
 
 // Runs the whole program on the given command line (argv[0] is the
 // program's path). Returns the exit code of a completed run; every failure
-// prints its message and throws ExitRequest.
+// and every early end throws Refusal.
 int runProgram(Run& run, const std::vector<std::string>& argv);
 
-// runProgram with the exit request turned into its code, for callers that
-// want a number in every case.
+// runProgram with a refusal printed on the console's message stream and
+// turned into its code, for callers that want a number in every case.
 int runToExitCode(Run& run, const std::vector<std::string>& argv);
+
+// What a run that stopped on a fault no refusal foresaw prints before it
+// ends with kExitInternal.
+std::string unexpectedFaultMessage(std::string_view what);
 
 }  // namespace kc

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ostream>
 
+#include "app/modeTable.h"
 #include "core/refusal.h"
 #include "score/scoreRun.h"
 #include "session/trainerStore.h"
@@ -15,19 +16,82 @@ namespace {
 // lesson) means none was named.
 bool lessonGiven(const Settings& s) { return !s.lesson.empty() && s.lesson != "0"; }
 
+std::optional<LessonSelection> lessonSelection(const Settings& s) {
+  if (!lessonGiven(s)) return std::nullopt;
+  return LessonSelection{s.lesson, s.lessonMin, s.lessonMax};
+}
+
+// True when the command line names the option ("-wpm=25", "-wpm"): a
+// speed given with -score is the learner's word for a key keyed elsewhere,
+// while the default speed says nothing about it.
+bool onCommandLine(const Run& run, std::string_view name) {
+  for (const std::string& arg : run.args) {
+    std::string_view a = arg;
+    while (!a.empty() && a.front() == '-') a.remove_prefix(1);
+    if (a.substr(0, name.size()) == name && (a.size() == name.size() || a[name.size()] == '='))
+      return true;
+  }
+  return false;
+}
+
 struct ProgressPlace {
   std::string path;
   bool isDefault = false;  // its folder is made on first use
 };
 
-// -progressFile, else the default place from the environment. Refuses
-// (exit 4) when there is none.
-ProgressPlace progressPlace(const Run& run) {
-  if (!run.settings.progressFile.empty()) return {run.settings.progressFile, false};
+ProgressPlace defaultPlace(const Run& run) {
   const auto& env = run.env;
   return {defaultProgressPath(env.xdgDataHome ? env.xdgDataHome->c_str() : nullptr,
                               env.home ? env.home->c_str() : nullptr),
           true};
+}
+
+// -progressFile, else the default place from the environment. Refuses
+// (exit 4) when there is none.
+ProgressPlace progressPlace(const Run& run) {
+  if (!run.settings.progressFile.empty()) return {run.settings.progressFile, false};
+  return defaultPlace(run);
+}
+
+// Where a key may have been recorded: the progress file of this run (even
+// with -noLog, which records nothing but forgets nothing), then the default
+// place, where practice runs without -progressFile leave their records.
+std::vector<std::string> lookupPaths(const Run& run) {
+  std::vector<std::string> paths;
+  if (!run.settings.progressFile.empty()) paths.push_back(run.settings.progressFile);
+  try {
+    const std::string fallback = defaultPlace(run).path;
+    if (paths.empty() || paths[0] != fallback) paths.push_back(fallback);
+  } catch (const Refusal&) {
+  }
+  return paths;
+}
+
+// A word as a shell reads it back: quoted when it holds anything else than
+// letters, digits and a few safe marks.
+std::string shellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789-_=.,/+:@%") == std::string::npos;
+  if (plain) return word;
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The options that repeat the practice run's mode, material and audio,
+// for the command a later score suggests: "-inFile=words.txt -audio=a.wav".
+std::string repeatOptions(const Settings& s) {
+  const std::string_view mode = practiceMode(s).option;
+  const std::pair<std::string_view, const std::string*> withValue[] = {
+      {"permute", &s.permute}, {"send", &s.send}, {"textFile", &s.textFile}, {"inFile", &s.inFile}};
+  std::string out = "-" + std::string(mode);
+  for (const auto& [name, value] : withValue) {
+    if (name != mode) continue;
+    out = value->empty() ? "" : shellWord(out + "=" + *value);
+  }
+  if (!s.audio.empty()) out += (out.empty() ? "" : " ") + shellWord("-audio=" + s.audio);
+  return out;
 }
 
 // The speeds and seed of the practice run, for its record: the seed always
@@ -40,6 +104,17 @@ void addSpeedsAndSeed(const Run& run, PracticeRecord& practice) {
   practice.farnsworth = s.farnsworth > 0 ? s.farnsworth : s.wpm;
 }
 
+// The learner is told why a run stands still waiting for another.
+StoreOptions storeOptions(Run& run, const std::string& path) {
+  StoreOptions options;
+  options.onWait = [&run, path] {
+    run.console.err << "Waiting for another run to finish with the progress file " << path
+                    << " ...\n";
+    run.console.err.flush();
+  };
+  return options;
+}
+
 }  // namespace
 
 int runScore(Run& run) {
@@ -47,20 +122,28 @@ int runScore(Run& run) {
   ScoreJob job;
   job.copyPath = s.score;
   job.keyPath = s.key;
-  if (lessonGiven(s)) job.lesson = LessonSelection{s.lesson, s.lessonMin, s.lessonMax};
+  job.lesson = lessonSelection(s);
+  if (onCommandLine(run, "wpm")) job.wpm = s.wpm;
+  if (job.wpm && onCommandLine(run, "farnsworth") && s.farnsworth > 0)
+    job.farnsworth = s.farnsworth;
   job.lessonOrder = run.lists.lessonOrder;
   job.style.colour = run.env.colour;
   job.now = run.env.now;
+  job.lookupPaths = lookupPaths(run);
   if (!s.noLog) {
     const ProgressPlace place = progressPlace(run);
     job.progressPath = place.path;
     job.createFolder = place.isDefault;
   }
   const ScoredCopy scored = scoreFiles(job);
-  // The report gets a write of its own, so that errno is about it.
+  // The report gets a write of its own, so that errno is about it, and the
+  // session is recorded only once the learner has it.
   run.console.out.clear();
   errno = 0;
   run.console.out << scored.report << "\n";
+  if (const int code = flushStandardOutput(run.console); code != kExitOk) return code;
+  if (!run.console.out) return kExitOk;  // the reader went away: nothing seen, nothing kept
+  errno = 0;
   if (job.progressPath.empty()) {
     run.console.out << "Not recorded (noLog).\n";
   } else {
@@ -70,13 +153,10 @@ int runScore(Run& run) {
 }
 
 int runProgress(Run& run) {
-  const Settings& s = run.settings;
   run.console.out.clear();
   errno = 0;
-  std::optional<LessonSelection> lesson;
-  if (lessonGiven(s)) lesson = LessonSelection{s.lesson, s.lessonMin, s.lessonMax};
   const std::string path = progressPlace(run).path;
-  run.console.out << progressReport(path, lesson);
+  run.console.out << progressReport(path, lessonSelection(run.settings));
   // The live trainer's lines: current lesson, minutes per day, trend, slowest characters.
   if (std::optional<ProgressStore> store = ProgressStore::openForReading(path))
     run.console.out << trainerProgress(*store);
@@ -99,7 +179,7 @@ void applyFavorWeak(Run& run) {
   s.cgChars = chars;
 }
 
-void recordPracticeRun(const Run& run, std::string_view text) {
+void recordPracticeRun(Run& run, std::string_view text) {
   const Settings& s = run.settings;
   if (s.noLog) return;
   PracticeRecord practice;
@@ -110,12 +190,24 @@ void recordPracticeRun(const Run& run, std::string_view text) {
     practice.lessonMax = s.lessonMax;
   }
   addSpeedsAndSeed(run, practice);
+  practice.options = repeatOptions(s);
+  ProgressPlace place;
   try {
-    const ProgressPlace place = progressPlace(run);
-    recordPracticeText(place.path, place.isDefault, text, practice, s.send.empty());
+    place = progressPlace(run);
   } catch (const Refusal&) {
-    // The practice text is what the learner asked for; a progress file
-    // that cannot take its record does not spoil it.
+    return;  // no home folder to keep a history in: nothing to record, nothing lost
+  }
+  try {
+    recordPracticeText(place.path, place.isDefault, text, practice, s.send.empty(),
+                       storeOptions(run, place.path));
+  } catch (const Refusal& refusal) {
+    // The practice text is what the learner asked for and has got; the
+    // missing record only means a later score will not know its lesson.
+    std::string reason = refusal.message;
+    if (reason.rfind("\nError: ", 0) == 0) reason.erase(0, 8);
+    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    run.console.err << "Note: this text was not recorded for a later -score: " << reason << "\n";
+    run.console.err.flush();
   }
 }
 

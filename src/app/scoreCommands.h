@@ -27,8 +27,8 @@ int runProgress(Run& run);
 void applyFavorWeak(Run& run);
 
 // Records what made the practice text, so that a later score of it knows
-// the lesson (and speeds and seed). Never ends or disturbs the run: a
-// progress file that cannot take it is left alone.
-void recordPracticeRun(const Run& run, std::string_view text);
+// the lesson, speeds, seed and options. Never ends the run: a progress file
+// that cannot take it is named in one line on standard error.
+void recordPracticeRun(Run& run, std::string_view text);
 
 }  // namespace kc

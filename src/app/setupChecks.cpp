@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "app/modeTable.h"
+#include "audio/conditionsOptions.h"
 #include "audio/soundFile.h"
+#include "core/refusal.h"
 #include "lessons/lessonChars.h"
 #include "util/files.h"
 
@@ -44,37 +46,38 @@ bool sameTarget(const std::string& a, const std::string& b) {
   return !ea && !eb && pa == pb;
 }
 
-// The audio file must not replace a file the run reads or writes, and its
-// folder must exist, so that nothing is made for a file that can't be.
-void checkAudioTarget(Run& run) {
-  const Settings& s = run.settings;
+}  // namespace
+
+void checkAudioTarget(const Settings& s, const std::string& optionFileRead) {
   if (s.audio.empty()) return;
   // The option file may set optFile to another name; the file read must
   // not be overwritten either.
   const std::pair<const char*, const std::string*> others[] = {
-      {"inFile", &s.inFile},   {"textFile", &s.textFile},        {"prosignFile", &s.prosignFile},
-      {"optFile", &s.optFile}, {"optFile", &run.optionFileRead}, {"outFile", &s.outFile},
+      {"inFile", &s.inFile},   {"textFile", &s.textFile},    {"prosignFile", &s.prosignFile},
+      {"optFile", &s.optFile}, {"optFile", &optionFileRead}, {"outFile", &s.outFile},
   };
   for (const auto& [name, value] : others) {
     if (!value->empty() && sameTarget(s.audio, *value))
-      fail(
-          run, kExitFailure,
+      refuse(
+          kExitFailure,
           fillIn("\nError: -audio can't equal -%s, or that file would be over written.\n", {name}));
   }
   if (sameTarget(s.audio, std::string(kLessonFileName)))
-    fail(run, kExitFailure,
-         "\nError: -audio can't equal lessonChars.txt, or the input file would be over "
-         "written.\n");
+    refuse(kExitFailure,
+           "\nError: -audio can't equal lessonChars.txt, or the input file would be over "
+           "written.\n");
   struct stat info {};
   // As with -outFile: refused at once, not after the whole text is made.
   if (::stat(s.audio.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-    fail(run, kExitWrite, fillIn("\nError: -audio <%s> is a folder, not a file.\n", {s.audio}));
+    refuse(kExitWrite, fillIn("\nError: -audio <%s> is a folder, not a file.\n", {s.audio}));
   const size_t slash = s.audio.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : s.audio.substr(0, slash + 1);
   errno = ENOTDIR;
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    fail(run, kExitWrite, audioCreateFailure(s.audio, std::string(std::strerror(errno)) + "."));
+    refuse(kExitWrite, audioCreateFailure(s.audio, std::string(std::strerror(errno)) + "."));
 }
+
+namespace {
 
 std::string numMessage() {
   return limit("\nError: number of output words desired. minimum 0, maximum %d, default 100.\n",
@@ -83,7 +86,7 @@ std::string numMessage() {
 
 }  // namespace
 
-const std::vector<SetupCheck>& optionChecks() {
+const std::vector<SetupCheck>& requestChecks() {
   using S = const Settings&;
   static const std::vector<SetupCheck> checks = {
       {.fails = [](S s) { return !s.score.empty() && s.key.empty(); },
@@ -99,10 +102,13 @@ const std::vector<SetupCheck>& optionChecks() {
            },
        .exitCode = kExitFailure,
        .message = "\nError: values for option <permute> are: p (pairs), t (triples), b (both).\n"},
-      {.step =
-           [](Run& run) {
-             if (!run.settings.help.empty()) doHelp(run);
-           }},
+  };
+  return checks;
+}
+
+const std::vector<SetupCheck>& formatChecks() {
+  using S = const Settings&;
+  static const std::vector<SetupCheck> checks = {
       {.fails =
            [](S s) {
              return !s.displayFormat.empty() && !knownDisplayFormat(toUpper(s.displayFormat));
@@ -116,7 +122,13 @@ const std::vector<SetupCheck>& optionChecks() {
        .message =
            "\nError: option <tutor> has no profile <%s>. The profiles are: " + tutorNames() + ".\n",
        .shown = [](S s) { return escapedText(s.tutor); }},
-      {.step = setupDelimiters},
+  };
+  return checks;
+}
+
+const std::vector<SetupCheck>& valueChecks() {
+  using S = const Settings&;
+  static const std::vector<SetupCheck> checks = {
       // Asking for delimiters that do not exist is a mistake in the options,
       // not a reason to write anything without them, whatever the mode.
       {.fails =
@@ -162,11 +174,13 @@ const std::vector<SetupCheck>& optionChecks() {
       {.fails = [](S s) { return s.sufLenMin > 0 && s.sufList.empty(); },
        .exitCode = kExitFailure,
        .message = "\nError: if suffix > 0, the suflist must contain characters, its empty.\n"},
-      {.step =
-           [](Run& run) {
-             Settings& s = run.settings;
-             if (s.sufLenMin > 0) s.sufChars = ckValidListString(run, s.sufList, "suflist");
-           }},
+  };
+  return checks;
+}
+
+const std::vector<SetupCheck>& prefixChecks() {
+  using S = const Settings&;
+  static const std::vector<SetupCheck> checks = {
       {.fails = [](S s) { return s.preLenMax > kMaxAffixLen; },
        .exitCode = kExitFailure,
        .message =
@@ -174,11 +188,13 @@ const std::vector<SetupCheck>& optionChecks() {
       {.fails = [](S s) { return s.preLenMin > 0 && s.preList.empty(); },
        .exitCode = kExitFailure,
        .message = "\nError: if preLen > 0, the preList must contain characters, its empty.\n"},
-      {.step =
-           [](Run& run) {
-             Settings& s = run.settings;
-             if (s.preLenMin > 0) s.preChars = ckValidListString(run, s.preList, "prelist");
-           }},
+  };
+  return checks;
+}
+
+const std::vector<SetupCheck>& audioChecks() {
+  using S = const Settings&;
+  static const std::vector<SetupCheck> checks = {
       {.fails =
            [](S s) { return s.random && s.sufLenMin == 0 && s.preLenMin == 0 && !s.lessonList; },
        .exitCode = kExitFailure,
@@ -215,7 +231,6 @@ const std::vector<SetupCheck>& optionChecks() {
        .exitCode = kExitFailure,
        .message = audioEndingRefusal("%s"),
        .shown = [](S s) { return s.audio; }},
-      {.step = checkAudioTarget},
   };
   return checks;
 }
@@ -223,14 +238,6 @@ const std::vector<SetupCheck>& optionChecks() {
 const std::vector<SetupCheck>& listChecks() {
   using S = const Settings&;
   static const std::vector<SetupCheck> checks = {
-      {.step =
-           [](Run& run) {
-             Settings& s = run.settings;
-             // Code groups never read the word list, so its faults don't matter.
-             if (s.codeGroups) s.inList.clear();
-             s.cgList = strRangeExpand(run, s.cgList, "cgList");
-             s.inList = strRangeExpand(run, s.inList, "inList");
-           }},
       {.fails =
            [](S s) {
              return (s.codeGroups || s.mixedMode > 0 || s.lessonList) && s.cgList.empty();
@@ -238,41 +245,15 @@ const std::vector<SetupCheck>& listChecks() {
        .exitCode = kExitFailure,
        .message = "\nError: options codeGroups, mixedMode, and lessonList\n        require cgList "
                   "to have at least 1 character.\n"},
-      {.step =
-           [](Run& run) {
-             Settings& s = run.settings;
-             if (s.codeGroups || s.mixedMode > 0 || s.lessonList)
-               s.cgChars = ckValidListString(run, s.cgList, "cgList");
-           }},
-      {.step =
-           [](Run& run) {
-             if (anyModeChosen(run.settings)) return;
-             // Someone who typed the bare name is new here: point at the guides.
-             fail(
-                 run, kExitValue,
-                 std::string(kNothingToShow) +
-                     (run.args.empty() ? "To start: keyclacker -h lists the options, keyclacker "
-                                         "-help=FILES the files, and man keyclacker is the guide.\n"
-                                       : ""));
-           }},
-      {.step =
-           [](Run& run) {
-             Settings& s = run.settings;
-             if (!s.must.empty()) s.must = encodeUtf8(ckValidListString(run, s.must, "must"));
-           }},
   };
   return checks;
 }
 
-void runChecks(Run& run, const std::vector<SetupCheck>& checks) {
+void runChecks(const Settings& s, const std::vector<SetupCheck>& checks) {
   for (const SetupCheck& check : checks) {
-    if (check.step != nullptr) {
-      check.step(run);
-    } else if (check.fails(run.settings)) {
-      fail(run, check.exitCode,
-           check.shown == nullptr ? check.message
-                                  : fillIn(check.message, {check.shown(run.settings)}));
-    }
+    if (check.fails(s))
+      refuse(check.exitCode,
+             check.shown == nullptr ? check.message : fillIn(check.message, {check.shown(s)}));
   }
 }
 

@@ -7,10 +7,12 @@
 
 #include "app/driver.h"
 #include "app/modeTable.h"
+#include "app/setUp.h"
 #include "audio/device.h"
 #include "core/refusal.h"
 #include "output/output.h"
 #include "score/score.h"
+#include "score/scoreReport.h"
 #include "score/storeSql.h"
 #include "score/symbols.h"
 #include "session/itemClock.h"

@@ -1,28 +1,40 @@
 #include "audio/keyer.h"
 
+#include "audio/conditions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace kc {
 
-Keyer::Keyer(std::string_view text, const Timing& timing, double frequency, int sampleRate)
+Keyer::Keyer(std::string_view text, const Timing& timing, double frequency, int sampleRate,
+             std::shared_ptr<const KeyShaper> shaper, double leadInSeconds)
     : text_(text),
       schedule_(text),
       timing_(timing),
       sampleRate_(sampleRate),
-      cyclesPerSample_(frequency / sampleRate) {
+      cyclesPerSample_(frequency / sampleRate),
+      shaper_(std::move(shaper)),
+      walk_(shaper_ ? shaper_->clone() : nullptr) {
   edge_ = std::min(kEdgeSeconds, timing.dot / 2) * sampleRate;
   half_ = static_cast<int64_t>(std::ceil(edge_ / 2));
-  lead_ = half_;
+  lead_ = std::llround(leadInSeconds * sampleRate) + half_;
   tail_ = std::llround(kTailSeconds * sampleRate);
   // A separate walk finds the length first, so that progress can be shown
   // and the schedule is never held in memory.
   KeySchedule walk(text);
   ToneSpan span;
-  while (walk.next(span)) {
+  if (shaper_) {
+    const std::unique_ptr<KeyShaper> times = shaper_->clone();
+    while (walk.next(span)) times->place(span);
+    total_ = lead_ + std::llround(times->end(walk.end()) * sampleRate) + tail_;
+  } else {
+    while (walk.next(span)) {
+    }
+    total_ = lead_ + walk.end().sample(timing, sampleRate) + tail_;
   }
-  total_ = lead_ + walk.end().sample(timing, sampleRate) + tail_;
 
   rise_.resize(static_cast<size_t>(2 * half_ + 1));
   for (int64_t d = -half_; d <= half_; ++d) {
@@ -33,13 +45,19 @@ Keyer::Keyer(std::string_view text, const Timing& timing, double frequency, int 
   }
 }
 
+std::pair<int64_t, int64_t> Keyer::place(const ToneSpan& span, KeyShaper* walk) const {
+  if (walk == nullptr) {
+    return {lead_ + span.start.sample(timing_, sampleRate_),
+            lead_ + span.end.sample(timing_, sampleRate_)};
+  }
+  const auto [on, off] = walk->place(span);
+  return {lead_ + std::llround(on * sampleRate_), lead_ + std::llround(off * sampleRate_)};
+}
+
 bool Keyer::nextSpan() {
   ToneSpan span;
   haveSpan_ = schedule_.next(span);
-  if (haveSpan_) {
-    on_ = lead_ + span.start.sample(timing_, sampleRate_);
-    off_ = lead_ + span.end.sample(timing_, sampleRate_);
-  }
+  if (haveSpan_) std::tie(on_, off_) = place(span, walk_.get());
   return haveSpan_;
 }
 
@@ -47,11 +65,11 @@ std::optional<Keyer::Silence> Keyer::silenceFrom(
     int64_t sample, const std::function<bool(const Silence&)>& fits) const {
   // The envelope of a tone is zero outside [on - half, off + half].
   KeySchedule walk(text_);
+  const std::unique_ptr<KeyShaper> times = shaper_ ? shaper_->clone() : nullptr;
   ToneSpan span;
   int64_t quietFrom = 0;
   while (walk.next(span)) {
-    const int64_t on = lead_ + span.start.sample(timing_, sampleRate_);
-    const int64_t off = lead_ + span.end.sample(timing_, sampleRate_);
+    const auto [on, off] = place(span, times.get());
     const int64_t first = std::max(quietFrom, sample);
     if (first < on - half_ && fits(Silence{first, on - half_})) return Silence{first, on - half_};
     quietFrom = off + half_ + 1;
@@ -141,16 +159,22 @@ void renderInto(Keyer& keyer, int64_t end, AudioSink& sink, std::span<float> buf
 
 void keyInto(std::string_view keyed, const AudioSettings& settings, AudioSink& sink,
              const AudioProgress& progress) {
-  Keyer keyer(keyed, morseTiming(settings.wpm, settings.effectiveWpm), settings.frequency,
-              sink.sampleRate());
+  const Timing timing = morseTiming(settings.wpm, settings.effectiveWpm);
+  Keyer keyer(keyed, timing, settings.frequency, sink.sampleRate(),
+              conditionsShaper(settings.conditions, timing, settings.seed));
+  std::optional<ConditionsSink> onAir;
+  if (settings.conditions.onAir()) {
+    onAir.emplace(sink, settings.conditions, settings.frequency, settings.wpm, settings.seed);
+  }
+  AudioSink& out = onAir ? static_cast<AudioSink&>(*onAir) : sink;
   std::vector<float> block(kBlockSamples);
   while (keyer.position() < keyer.totalSamples()) {
     const int64_t end =
         std::min(keyer.totalSamples(), keyer.position() + static_cast<int64_t>(kBlockSamples));
-    renderInto(keyer, end, sink, block);
+    renderInto(keyer, end, out, block);
     if (progress) progress(keyer.position(), keyer.totalSamples());
   }
-  sink.finish();
+  out.finish();
 }
 
 }  // namespace kc

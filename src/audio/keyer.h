@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "audio/conditionsSettings.h"
 #include "audio/sink.h"
 #include "audio/timing.h"
 
@@ -21,15 +23,34 @@ namespace kc {
 inline constexpr double kTonePeak = 0.5;
 // Rise and fall time of each tone, unless the dot is too short for it.
 inline constexpr double kEdgeSeconds = 0.005;
+// Silence before the first tone: players and sound cards that wake late
+// would otherwise cut off the first dot.
+inline constexpr double kLeadInSeconds = 0.2;
 // Silence after the closing word gap: players and decoders that stop as
 // the sound stops would otherwise cut off the last character.
 inline constexpr double kTailSeconds = 0.5;
+
+// Moves key-on and key-off away from the exact schedule, as a human hand
+// does. Each pass of the keyer over the text starts from a fresh clone of
+// the shaper it was given, so that every pass sees the same times.
+class KeyShaper {
+ public:
+  virtual ~KeyShaper() = default;
+  virtual std::unique_ptr<KeyShaper> clone() const = 0;
+  // Seconds from the start to the span's key-on and key-off; called for
+  // each span in order. Times only grow, and each tone lasts a while.
+  virtual std::pair<double, double> place(const ToneSpan& span) = 0;
+  // Seconds to the end of the audio; called once the spans are done.
+  virtual double end(const KeyClock& end) = 0;
+};
 
 // The speeds and the tone of keyed audio.
 struct AudioSettings {
   double wpm = 20;           // character speed
   double effectiveWpm = 20;  // Farnsworth speed, at most wpm
   double frequency = 600;    // tone, Hz
+  Conditions conditions;     // none: the keying and the tone as they are
+  uint64_t seed = 0;         // of every random choice the conditions make
 };
 
 // Called after each rendered block with the samples done and the total.
@@ -42,7 +63,11 @@ inline constexpr size_t kBlockSamples = 8192;
 class Keyer {
  public:
   // Requires a text without unkeyable characters, 0 < frequency < sampleRate / 2.
-  Keyer(std::string_view text, const Timing& timing, double frequency, int sampleRate);
+  // Without a shaper every element has its exact length.
+  // Live sound passes no lead-in: the sound card is awake, and silence
+  // there would only delay each item after the learner's key.
+  Keyer(std::string_view text, const Timing& timing, double frequency, int sampleRate,
+        std::shared_ptr<const KeyShaper> shaper = nullptr, double leadInSeconds = kLeadInSeconds);
 
   // Samples of the whole rendering (known before the first block).
   int64_t totalSamples() const { return total_; }
@@ -53,7 +78,8 @@ class Keyer {
   // centred on the exact moment of key on or key off, so lengths measured
   // at half the peak are the exact element lengths.
   double edgeSamples() const { return edge_; }
-  // Silence before the first edge begins (half an edge, whole samples).
+  // Silence before the first edge begins: kLeadInSeconds and half an edge,
+  // in whole samples.
   int64_t leadSamples() const { return lead_; }
   // Silence after the text as keyed (kTailSeconds).
   int64_t tailSamples() const { return tail_; }
@@ -77,6 +103,8 @@ class Keyer {
 
  private:
   bool nextSpan();
+  // Key-on and key-off of the span in samples, from the start of the text.
+  std::pair<int64_t, int64_t> place(const ToneSpan& span, KeyShaper* walk) const;
 
   std::string_view text_;
   KeySchedule schedule_;
@@ -92,10 +120,13 @@ class Keyer {
   int64_t next_ = 0;
   bool haveSpan_ = false;
   int64_t on_ = 0, off_ = 0;  // the current tone, in samples
+  std::shared_ptr<const KeyShaper> shaper_;
+  std::unique_ptr<KeyShaper> walk_;  // the rendering's own pass
 };
 
 // Keys the text into the sink at the sink's rate, block by block, calling
-// progress after each block, then finishes the sink. Requires a text
+// progress after each block, then finishes the sink. The settings'
+// conditions shape the keying and go between the keyer and the sink. Requires a text
 // without unkeyable characters (they are passed over) and a tone below half
 // the sink's rate. Whatever the sink or progress throws passes through; the
 // sink is then not finished.

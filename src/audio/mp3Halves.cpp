@@ -131,16 +131,17 @@ std::optional<int64_t> mp3Seam(const Keyer& keyer, int sampleRate, unsigned core
   return seamIn(*quiet);
 }
 
-Mp3Halves writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& format,
-                         std::string_view text, const AudioSettings& settings, int64_t seam,
-                         const AudioProgress& progress, const ThreadStart& start) {
+Mp3Halves writeMp3Halves(const std::string& fileName, const std::string& target, int fd,
+                         const SoundFormat& format, std::string_view text,
+                         const AudioSettings& settings, int64_t seam, const AudioProgress& progress,
+                         const ThreadStart& start) {
   const Timing timing = morseTiming(settings.wpm, settings.effectiveWpm);
   Keyer first(text, timing, settings.frequency, format.sampleRate);
   Keyer second(text, timing, settings.frequency, format.sampleRate);
   second.seek(seam);
   const int64_t total = first.totalSamples();
 
-  const Fd other(unnamedFileBeside(fileName));
+  const Fd other(unnamedFileBeside(target));
   if (!other) failWrite(fileName, errno);
   const std::unique_ptr<AudioSink> head = openEncoder(fd, format, fileName);
   const std::unique_ptr<AudioSink> tail = openEncoder(other.get(), format, fileName);

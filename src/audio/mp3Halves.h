@@ -36,11 +36,13 @@ enum class Mp3Halves {
 
 // Encodes the keyed text as MP3 into fd (empty, readable, a regular file)
 // in two halves split at seam, the second on a thread of its own when one
-// can be started; the second half goes to a scratch file beside fileName
-// first. The bytes do not depend on the number of threads. Throws Refusal
-// (exit 9) for a failed write.
-Mp3Halves writeMp3Halves(const std::string& fileName, int fd, const SoundFormat& format,
-                         std::string_view text, const AudioSettings& settings, int64_t seam,
-                         const AudioProgress& progress, const ThreadStart& start = startThread);
+// can be started; the second half goes to a scratch file beside target
+// (the file the pending output replaces: through a link, the file it leads
+// to) first; fileName names the file in messages. The bytes do not depend on the number of threads.
+// Throws Refusal (exit 9) for a failed write.
+Mp3Halves writeMp3Halves(const std::string& fileName, const std::string& target, int fd,
+                         const SoundFormat& format, std::string_view text,
+                         const AudioSettings& settings, int64_t seam, const AudioProgress& progress,
+                         const ThreadStart& start = startThread);
 
 }  // namespace kc

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -39,17 +41,54 @@ constexpr std::array kFormats = {
   throw Refusal{kExitWrite, audioWriteFailure(fileName, std::string(std::strerror(error)) + ".")};
 }
 
-// Keys the text whole into the file open on fd.
+// Keys the text whole into the file open on fd; an Ogg file that can be
+// read back gets its stream number from the text.
 void writeWhole(const std::string& fileName, int fd, const SoundFormat& format,
-                std::string_view text, const AudioSettings& settings,
-                const AudioProgress& progress) {
+                std::string_view text, const AudioSettings& settings, const AudioProgress& progress,
+                bool renumber) {
   const std::unique_ptr<AudioSink> encoder = openEncoder(fd, format, fileName);
   keyInto(text, settings, *encoder, progress);
-  if (isOgg(format)) {
+  if (renumber && isOgg(format)) {
     errno = 0;
     if (!renumberOggPages(fd, oggSerial(text, settings))) failWrite(fileName, errno);
   }
 }
+
+// A WAV file counts its bytes in 32 bits: a longer one would be written
+// with wrapped sizes that players read as a fraction of the sound.
+void checkWavSize(const std::string& fileName, const SoundFormat& format, int64_t samples) {
+  constexpr int64_t kWavHeader = 44, kWavLimit = 0xFFFFFFFFLL;
+  if ((format.sfFormat & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV) return;
+  const int64_t bytes = kWavHeader + 2 * samples;
+  if (bytes <= kWavLimit) return;
+  char size[64];
+  std::snprintf(size, sizeof size, "%.1f GiB (%.1f hours)",
+                static_cast<double>(bytes) / (1LL << 30),
+                static_cast<double>(samples) / format.sampleRate / 3600);
+  throw Refusal{kExitWrite, "\nError: the audio file <" + fileName + "> would take " + size +
+                                ", more than a WAV file can hold (4 GiB). Write it as .flac or "
+                                ".mp3 instead.\n"};
+}
+
+// While it lives, a reader that leaves a pipe makes the write fail with a
+// broken pipe (exit 9 and a message) instead of ending the process by
+// SIGPIPE. A caller that ignores SIGPIPE already, or handles it, keeps its
+// way.
+class BrokenPipeReported {
+ public:
+  BrokenPipeReported() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous_);
+  }
+  ~BrokenPipeReported() { ::sigaction(SIGPIPE, &previous_, nullptr); }
+  BrokenPipeReported(const BrokenPipeReported&) = delete;
+  BrokenPipeReported& operator=(const BrokenPipeReported&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
 
 }  // namespace
 
@@ -90,27 +129,38 @@ PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text
                               const AudioSettings& settings, const AudioProgress& progress) {
   const SoundFormat* format = soundFormatFor(fileName);
   if (format == nullptr) throw Refusal{kExitFailure, audioEndingRefusal(fileName)};
+  const Keyer keyer(text, morseTiming(settings.wpm, settings.effectiveWpm), settings.frequency,
+                    format->sampleRate);
+  checkWavSize(fileName, *format, keyer.totalSamples());
 
   PendingFile pending;
   errno = 0;
   const bool opened = pending.open(fileName);
-  Fd temp(opened ? ::open(pending.path().c_str(), O_RDWR | O_TRUNC | O_CLOEXEC) : -1);
-  if (temp.get() < 0) {
+  // A pipe is opened for writing only: a reader that goes away then ends
+  // the writing with a broken pipe instead of leaving it to wait forever.
+  const int flags = pending.direct() ? O_WRONLY | O_CLOEXEC : O_RDWR | O_TRUNC | O_CLOEXEC;
+  Fd temp(opened ? ::open(pending.path().c_str(), flags) : -1);
+  if (!temp) {
     throw Refusal{kExitWrite,
                   audioCreateFailure(fileName, std::string(std::strerror(errno)) + ".")};
   }
-
-  const std::optional<int64_t> seam =
-      isMp3(*format) ? mp3Seam(Keyer(text, morseTiming(settings.wpm, settings.effectiveWpm),
-                                     settings.frequency, format->sampleRate),
-                               format->sampleRate)
-                     : std::nullopt;
-  if (!seam || writeMp3Halves(fileName, temp.get(), *format, text, settings, *seam, progress) ==
-                   Mp3Halves::kNotJoined) {
-    if (seam && (ftruncate(temp.get(), 0) != 0 || lseek(temp.get(), 0, SEEK_SET) != 0)) {
-      failWrite(fileName, errno);
+  if (pending.direct()) {
+    // A device or pipe takes the sound as it comes: it cannot be read back
+    // for a renumbering or cut for a seam.
+    const BrokenPipeReported reported;
+    writeWhole(fileName, temp.get(), *format, text, settings, progress, false);
+  } else {
+    // Two halves meet in a silence, and band conditions leave none.
+    const bool conditions = settings.conditions.onAir() || settings.conditions.shapesKeying();
+    const std::optional<int64_t> seam =
+        isMp3(*format) && !conditions ? mp3Seam(keyer, format->sampleRate) : std::nullopt;
+    if (!seam || writeMp3Halves(fileName, pending.target(), temp.get(), *format, text, settings,
+                                *seam, progress) == Mp3Halves::kNotJoined) {
+      if (seam && (ftruncate(temp.get(), 0) != 0 || lseek(temp.get(), 0, SEEK_SET) != 0)) {
+        failWrite(fileName, errno);
+      }
+      writeWhole(fileName, temp.get(), *format, text, settings, progress, true);
     }
-    writeWhole(fileName, temp.get(), *format, text, settings, progress);
   }
   if (!temp.close()) failWrite(fileName, errno);
   return pending;

@@ -1,19 +1,17 @@
 // The lists set-up builds once from the checked settings and the files it
-// reads, for the chosen mode to read: the lesson order, the characters an
-// option may name, the delimiter strings, the confused pairs, the prosigns
+// reads, for the chosen mode to read: the lesson order, the delimiter
+// strings, the confused pairs, the prosigns
 // of the prosign file and the words left after the options.
 #pragma once
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kc {
 
 struct Lists {
   std::u32string lessonOrder;
-  std::unordered_set<char32_t> validChars;
   std::vector<std::string> delimiterList;
   // Each character of a confused pair maps to its partner.
   std::unordered_map<char32_t, char32_t> confusedPairs;
@@ -22,9 +20,6 @@ struct Lists {
   std::vector<std::string> prosignWords;
   std::unordered_map<std::string, char32_t> prosignCodeOf;
   std::unordered_map<char32_t, std::string> prosignOfCode;
-  // Why the prosign file could not be read, when word practice is to show
-  // it: after the faults of the word file, which it has always named first.
-  std::string prosignFileError;
   // The words left after the options: the learner's own string for -send.
   std::vector<std::string> remaining;
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace kc {
 
@@ -13,5 +14,17 @@ struct Refusal {
   int exitCode;
   std::string message;  // complete, with its line feeds ("\nError: ...\n")
 };
+
+// Ends the run with the exit code and the message.
+[[noreturn]] inline void refuse(int exitCode, std::string message) {
+  throw Refusal{exitCode, std::move(message)};
+}
+
+// Ends a run that has done what was asked before any mode ran (the help
+// the user asked for was shown, a question was answered no): the same
+// path as a refusal, with whatever message is left to print.
+[[noreturn]] inline void endRun(int exitCode, std::string message = {}) {
+  throw Refusal{exitCode, std::move(message)};
+}
 
 }  // namespace kc

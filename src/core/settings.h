@@ -28,6 +28,8 @@ struct Settings {
   std::string audio, seed;
   int64_t wpm = 0, farnsworth = 0, tone = 0, minutes = 0;
   std::string tutor;
+  std::string snr, qsbRate;
+  int64_t bandwidth = 0, qsb = 0, qrm = 0, qrn = 0, fist = 0, wpmSpread = 0;
   std::string score, key, progressFile;
   bool noLog = false, progress = false, favorWeak = false;
   bool play = false;

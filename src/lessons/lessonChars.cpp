@@ -3,8 +3,11 @@
 #include <fstream>
 #include <utility>
 
-#include "options/optionValues.h"
+#include "core/console.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "prosigns/prosignCodes.h"
+#include "util/decimal.h"
 #include "util/files.h"
 #include "util/replacer.h"
 #include "util/utf8.h"
@@ -48,8 +51,8 @@ LessonFile readLessonFile(const std::string& name, std::string& content) {
   return in.bad() ? LessonFile::kMissing : LessonFile::kRead;
 }
 
-[[noreturn]] void lessonError(Run& run, std::string_view message) {
-  fail(run, kExitFailure, std::string(message) + "\n");
+[[noreturn]] void lessonError(std::string_view message) {
+  refuse(kExitFailure, std::string(message) + "\n");
 }
 
 }  // namespace
@@ -64,49 +67,39 @@ std::u32string cleanLessonText(std::string_view text) {
   return decodeUtf8(lessonProsignToCode(cleanUp().apply(packed)));
 }
 
-void readLessonCharFile(Run& run) {
-  Settings& s = run.settings;
+std::optional<std::string> readLessonFileContent() {
   std::string content;
-  bool fromFile = false;
-  if (s.send.empty()) {
-    // A folder named like the file cannot be read and counts as missing.
-    const LessonFile file = readLessonFile(std::string(kLessonFileName), content);
-    if (file == LessonFile::kTooLarge)
-      fail(run, kExitFailure,
+  const LessonFile file = readLessonFile(std::string(kLessonFileName), content);
+  if (file == LessonFile::kTooLarge)
+    refuse(kExitFailure,
            fillIn("Error: lessonChars.txt is larger than %d bytes, too large for a lesson "
                   "order.\n",
                   {std::to_string(kMaxLessonFileBytes)}));
-    fromFile = file == LessonFile::kRead;
-    if (!fromFile) {
-      run.console.msg() << "\nUsing internal koch lesson order: " << kBuiltInLessonOrder << "\n\n";
-    }
-  }
-  selectLessons(run, fromFile ? &content : nullptr);
+  if (file != LessonFile::kRead) return std::nullopt;
+  return content;
 }
 
-void selectLessons(Run& run, const std::string* content) {
-  Settings& s = run.settings;
-  run.lists.lessonOrder =
+SelectedLessons selectLessons(std::string_view lesson, const std::string* content) {
+  SelectedLessons selection;
+  selection.order =
       cleanLessonText(content != nullptr ? toUpper(*content) : std::string(kBuiltInLessonOrder));
-  const auto length = static_cast<int64_t>(run.lists.lessonOrder.size());
+  const auto length = static_cast<int64_t>(selection.order.size());
 
   int64_t min = 0;
   int64_t max = 0;
-  if (s.lesson.find(':') == std::string::npos) {
+  if (lesson.find(':') == std::string::npos) {
     int64_t value = 0;
-    if (!readDecimal(s.lesson, value) || value < 0)
-      lessonError(run, "Error: lesson must be a positive integer.");
+    if (!readDecimal(lesson, value) || value < 0)
+      lessonError("Error: lesson must be a positive integer.");
     max = value == 0 ? length : value;
   } else {
-    const auto parts = splitAt(s.lesson, ':');
+    const auto parts = splitAt(lesson, ':');
     if (parts.size() != 2)
-      lessonError(run, "Error: Invalid format. Expected  lesson or lessonMin:lessonMax");
-    if (!readDecimal(parts[0], min))
-      lessonError(run, "Error: lessonMin must be a positive integer.");
-    if (!readDecimal(parts[1], max))
-      lessonError(run, "Error: lessonMax must be a positive integer.");
+      lessonError("Error: Invalid format. Expected  lesson or lessonMin:lessonMax");
+    if (!readDecimal(parts[0], min)) lessonError("Error: lessonMin must be a positive integer.");
+    if (!readDecimal(parts[1], max)) lessonError("Error: lessonMax must be a positive integer.");
     if (min < 0 || max < 0)
-      lessonError(run, "Error: lessonMin and lessonMax must be positive integers.");
+      lessonError("Error: lessonMin and lessonMax must be positive integers.");
   }
   if (min > 0) --min;
   if (max > 0) --max;
@@ -119,20 +112,21 @@ void selectLessons(Run& run, const std::string* content) {
     const std::string hint =
         length == 0 ? std::string(kLessonFileName) + " holds no lesson character.\n"
                     : fillIn("The lessons are 1 to %d, %s.\n", {std::to_string(length), source});
-    fail(run, kExitFailure,
-         fillIn("Error: lessonMax (%d) out of range(%d)\n",
-                {std::to_string(max), std::to_string(length)}) +
-             hint);
+    refuse(kExitFailure, fillIn("Error: lessonMax (%d) out of range(%d)\n",
+                                {std::to_string(max), std::to_string(length)}) +
+                             hint);
   };
   if (max > length) outOfRange();
   if (length == 0)
-    fail(run, kExitFailure, "Error: lessonChars.txt file is empty of valid characters.\n");
+    refuse(kExitFailure, "Error: lessonChars.txt file is empty of valid characters.\n");
   if (min > max) std::swap(min, max);
   if (max >= length) outOfRange();
-  s.lessonMin = min;
-  s.lessonMax = max;
-  s.cgList = encodeUtf8(std::u32string_view(run.lists.lessonOrder)
-                            .substr(static_cast<size_t>(min), static_cast<size_t>(max - min + 1)));
+  selection.min = min;
+  selection.max = max;
+  selection.chars =
+      encodeUtf8(std::u32string_view(selection.order)
+                     .substr(static_cast<size_t>(min), static_cast<size_t>(max - min + 1)));
+  return selection;
 }
 
 }  // namespace kc

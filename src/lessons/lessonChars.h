@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/run.h"
+#include <cstdint>
+#include <optional>
 
 namespace kc {
 
@@ -18,13 +19,21 @@ inline constexpr size_t kMaxLessonFileBytes = size_t{1} << 20;
 // Cleans up and converts a lesson text to the order of characters.
 std::u32string cleanLessonText(std::string_view text);
 
-// Sets lessonOrder, lessonMin/lessonMax and replaces the cgList text by
-// the selected characters. Ends the run with exit 1 on a bad lesson value
-// or a lessonChars.txt larger than kMaxLessonFileBytes.
-void readLessonCharFile(Run& run);
+// The lessons the lesson option selects from a lesson order.
+struct SelectedLessons {
+  std::u32string order;      // the whole lesson order
+  int64_t min = 0, max = 0;  // the first and last lesson selected, from 0
+  std::string chars;         // their characters, prosigns as codes
+};
 
-// The same from the given lesson file content, or from the built-in order
-// when there is none (no notice is printed).
-void selectLessons(Run& run, const std::string* content);
+// The content of lessonChars.txt in the current folder; none when there is
+// no such file to read (a folder of that name counts as missing). Throws
+// Refusal with exit 1 for a file larger than kMaxLessonFileBytes.
+std::optional<std::string> readLessonFileContent();
+
+// The lessons of the lesson option's text from the given lesson file
+// content, or from the built-in order when there is none. Throws Refusal
+// with exit 1 on a bad lesson value or one beyond the order.
+SelectedLessons selectLessons(std::string_view lesson, const std::string* content);
 
 }  // namespace kc

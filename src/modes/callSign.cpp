@@ -1,4 +1,5 @@
 #include "modes/callSign.h"
+#include "core/refusal.h"
 
 #include <algorithm>
 #include <vector>
@@ -44,13 +45,12 @@ std::string lessonHint(const std::u32string& order) {
       {std::to_string(first), qFirst ? "other than Q " : "", std::to_string(order.size())});
 }
 
-[[noreturn]] void refuse(const Settings& s, const Lists& lists, Console& console,
-                         std::string_view firstLine) {
-  fail(
-      console, kExitUsage,
-      std::string(firstLine) +
-          fillIn("\n       lesson <%s> characters are: <%s>\n", {s.lesson, prosignText(s.cgList)}) +
-          lessonHint(lists.lessonOrder));
+[[noreturn]] void refuseCallSigns(const Settings& s, const Lists& lists,
+                                  std::string_view firstLine) {
+  refuse(kExitUsage, std::string(firstLine) +
+                         fillIn("\n       lesson <%s> characters are: <%s>\n",
+                                {s.lesson, prosignText(s.cgList)}) +
+                         lessonHint(lists.lessonOrder));
 }
 
 // The texts that may follow a "/": portable, summit and low-power
@@ -76,7 +76,7 @@ std::vector<std::string> slashSuffixesOf(const std::u32string& selection,
   return list;
 }
 
-CallSignChars sortSelection(const Settings& s, const Lists& lists, Console& console) {
+CallSignChars sortSelection(const Settings& s, const Lists& lists) {
   const std::u32string selection = decodeUtf8(s.cgList);
   CallSignChars chars;
   for (char32_t c : selection) {
@@ -84,9 +84,10 @@ CallSignChars sortSelection(const Settings& s, const Lists& lists, Console& cons
     if (isDigit(c)) chars.digits.push_back(c);
   }
   if (chars.letters.empty() || chars.digits.empty())
-    refuse(s, lists, console,
-           "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
-           "digits, your's does not.");
+    refuseCallSigns(
+        s, lists,
+        "\nError: to use callSigns, the lesson # must be high enough to contain letters and "
+        "digits, your's does not.");
   // Positions count characters, so a lesson file with accented letters or
   // other multi-byte characters before them does not shift the check.
   const auto firstLetter = static_cast<int64_t>(
@@ -96,14 +97,16 @@ CallSignChars sortSelection(const Settings& s, const Lists& lists, Console& cons
   int64_t lessonNumber = 0;
   if (!readDecimal(s.lesson, lessonNumber)) lessonNumber = 0;
   if (lessonNumber < firstLetter || lessonNumber < firstDigit)
-    refuse(s, lists, console,
-           fillIn("\nError: to use callSigns, the lesson # must be greater than <%s> letters and "
-                  "digits, your's does not.",
-                  {std::to_string(std::max(firstLetter, firstDigit))}));
+    refuseCallSigns(
+        s, lists,
+        fillIn("\nError: to use callSigns, the lesson # must be greater than <%s> letters and "
+               "digits, your's does not.",
+               {std::to_string(std::max(firstLetter, firstDigit))}));
   if (chars.letters.find_first_not_of(U'Q') == std::u32string::npos)
-    refuse(s, lists, console,
-           "\nError: to use callSigns, the lesson # must be high enough to contain a letter other "
-           "than Q.");
+    refuseCallSigns(
+        s, lists,
+        "\nError: to use callSigns, the lesson # must be high enough to contain a letter other "
+        "than Q.");
   chars.slashSuffixes = slashSuffixesOf(selection, chars.digits);
   return chars;
 }
@@ -146,9 +149,19 @@ std::string genCS(Rng& rng, const CallSignChars& chars) {
 
 }  // namespace
 
-std::string doCallSigns(const Settings& s, const Lists& lists, Random& random, Console& console) {
+std::string makeCallSign(Rng& rng) {
+  static const CallSignChars kAll = [] {
+    CallSignChars chars{U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", U"0123456789", {}};
+    chars.slashSuffixes = slashSuffixesOf(chars.letters + chars.digits + U"/", chars.digits);
+    return chars;
+  }();
+  return genCS(rng, kAll);
+}
+
+std::string doCallSigns(const Settings& s, const Lists& lists, Random& random,
+                        Console& /*console*/) {
   Rng& rng = random.rng;
-  const CallSignChars chars = sortSelection(s, lists, console);
+  const CallSignChars chars = sortSelection(s, lists);
   std::string text;
   for (int64_t n = 0; n < s.num; ++n) {
     const std::string sign = genCS(rng, chars);

@@ -16,4 +16,8 @@ namespace kc {
 // is the only letter.
 std::string doCallSigns(const Settings& s, const Lists& lists, Random& random, Console& console);
 
+// One call sign from every letter, digit and slash part, for the stations
+// heard beside the practice signal; draws only from rng.
+std::string makeCallSign(Rng& rng);
+
 }  // namespace kc

@@ -1,4 +1,5 @@
 #include "modes/lessonlist.h"
+#include "core/refusal.h"
 
 #include <utility>
 
@@ -6,11 +7,10 @@
 
 namespace kc {
 
-std::string lessonlist(const Settings& s, const Lists&, Random& random, Console& console) {
+std::string lessonlist(const Settings& s, const Lists&, Random& random, Console& /*console*/) {
   Shuffler& shuffler = random.shuffler;
   std::u32string chars = decodeUtf8(s.cgList);
-  if (chars.empty())
-    fail(console, kExitWrite, "\nError: input string too short, increase <lesson>.\n");
+  if (chars.empty()) refuse(kExitWrite, "\nError: input string too short, increase <lesson>.\n");
   shuffler.reseedFromClock();
   const auto shuffleIfRandom = [&] {
     if (s.random)

@@ -1,4 +1,5 @@
 #include "modes/review.h"
+#include "core/refusal.h"
 
 #include <optional>
 #include <ostream>
@@ -123,7 +124,7 @@ std::string review(const Settings& s, const Lists& lists, Random& random, Consol
 
   const std::u32string selection = decodeUtf8(s.cgList);
   if (selection.empty())
-    fail(console, kExitFailure, "\nError: the review option requires a non-empty cglist\n");
+    refuse(kExitFailure, "\nError: the review option requires a non-empty cglist\n");
   std::u32string pool = askToInclude(s, lists, console);
 
   Drill drill(random.rng, header, trailer);

@@ -1,4 +1,5 @@
 #include "modes/sendGroups.h"
+#include "core/refusal.h"
 
 #include <algorithm>
 #include <string_view>
@@ -97,9 +98,8 @@ void appendItemText(char32_t item, std::string& out) {
 
 }  // namespace
 
-SendPool buildSendSlice(const Settings& s, const std::vector<std::string>& remaining,
-                        Console& console) {
-  if (remaining.size() > 1) fail(console, kExitFailure, kTooManyStrings);
+SendPool buildSendSlice(const Settings& s, const std::vector<std::string>& remaining) {
+  if (remaining.size() > 1) refuse(kExitFailure, std::string(kTooManyStrings));
   SendPool items;
   for (char digit = '1'; digit <= '9'; ++digit) {
     if (s.send.find(digit) == std::string::npos) continue;
@@ -107,7 +107,7 @@ SendPool buildSendSlice(const Settings& s, const std::vector<std::string>& remai
     items.insert(items.end(), group.begin(), group.end());
   }
   if (!remaining.empty()) appendOwnItems(remaining[0], items);
-  if (items.empty()) fail(console, kExitFailure, kNothingSelected);
+  if (items.empty()) refuse(kExitFailure, std::string(kNothingSelected));
 
   const int64_t wanted = s.num * s.cgLenMax;
   SendPool pool;
@@ -129,8 +129,9 @@ std::string makeSingleSendGroup(const Settings& s, Rng& rng, SendPool& pool) {
   return group;
 }
 
-std::string doSendOpts(const Settings& s, const Lists& lists, Random& random, Console& console) {
-  SendPool pool = buildSendSlice(s, lists.remaining, console);
+std::string doSendOpts(const Settings& s, const Lists& lists, Random& random,
+                       Console& /*console*/) {
+  SendPool pool = buildSendSlice(s, lists.remaining);
   std::string text;
   for (int64_t g = 0; g < s.num; ++g) {
     text += makeSingleSendGroup(s, random.rng, pool);

@@ -17,8 +17,7 @@ using SendPool = std::vector<char32_t>;
 // the learner's string (the one argument left after the options). Ends
 // with exit code 1 when more than one argument is left, or when neither a
 // group nor the string gives an item.
-SendPool buildSendSlice(const Settings& s, const std::vector<std::string>& remaining,
-                        Console& console);
+SendPool buildSendSlice(const Settings& s, const std::vector<std::string>& remaining);
 
 // One group of cgLenMin..cgLenMax items (exactly cgLenMin with headCopy),
 // drawn from the pool without replacement and written out, prosigns as
@@ -26,6 +25,6 @@ SendPool buildSendSlice(const Settings& s, const std::vector<std::string>& remai
 std::string makeSingleSendGroup(const Settings& s, Rng& rng, SendPool& pool);
 
 // The practice text of this mode: num groups, each followed by a space.
-std::string doSendOpts(const Settings& s, const Lists& lists, Random& random, Console& console);
+std::string doSendOpts(const Settings& s, const Lists& lists, Random& random, Console& /*console*/);
 
 }  // namespace kc

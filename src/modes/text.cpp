@@ -1,4 +1,5 @@
 #include "modes/text.h"
+#include "core/refusal.h"
 
 #include <fstream>
 
@@ -23,17 +24,17 @@ constexpr std::string_view kSomeText =
 
 }  // namespace
 
-std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler, Console& console) {
+std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler) {
   if (s.textFile.empty())
-    fail(console, kExitFailure, "\nError: an text input file must be given to -textFile.\n");
+    refuse(kExitFailure, "\nError: an text input file must be given to -textFile.\n");
   // A lesson picks the text characters instead of inList.
   const std::string& characters = s.lesson != "0:0" ? s.cgList : s.inList;
   if (characters.empty())
-    fail(console, kExitFailure, "\nError: inList can't be empty or nothing gets matched.\n");
+    refuse(kExitFailure, "\nError: inList can't be empty or nothing gets matched.\n");
   std::ifstream in;
   std::string error;
   if (!openInput(s.textFile, in, error))
-    fail(console, kExitFailure, "\n" + error + " For file name <" + s.textFile + ">.\n");
+    refuse(kExitFailure, "\n" + error + " For file name <" + s.textFile + ">.\n");
   const TokenMatcher matcher(textPattern(decodeUtf8(characters), s.inLenMin, s.inLenMax));
 
   const auto num = static_cast<size_t>(s.num);
@@ -54,9 +55,8 @@ std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler, 
     unmatched = sample.unmatched;
   }
   if (list.empty())
-    fail(console, kExitOk,
-         std::string(kNothingMatched) + std::string(unmatched ? kSomeText : "") +
-             nothingMatchedHint(s, s.textFile));
+    endRun(kExitOk, std::string(kNothingMatched) + std::string(unmatched ? kSomeText : "") +
+                        nothingMatchedHint(s, s.textFile));
   if (list.size() < num) fillCyclic(list, num);
   if (!s.ordered) {
     shuffler.reseedFromClock();
@@ -66,8 +66,9 @@ std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler, 
   return list;
 }
 
-std::string textPractice(const Settings& s, const Lists& lists, Random& random, Console& console) {
-  return doOutput(s, lists, random, console, readStringsFile(s, random.shuffler, console));
+std::string textPractice(const Settings& s, const Lists& lists, Random& random,
+                         Console& /*console*/) {
+  return shapeWords(s, lists, random, readStringsFile(s, random.shuffler));
 }
 
 }  // namespace kc

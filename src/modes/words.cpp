@@ -1,9 +1,11 @@
 #include "modes/words.h"
+#include "core/refusal.h"
 
 #include <algorithm>
 #include <fstream>
 #include <map>
 
+#include "prosigns/prosign.h"
 #include "prosigns/prosignCodes.h"
 #include "shaping/wordShaping.h"
 #include "util/files.h"
@@ -25,8 +27,7 @@ constexpr std::string_view kSomeText = "ZRVZRV Your input file DID have some tex
 // The ordered branch: the words in file order, filled for mixed mode,
 // prosigns inserted, cut to num.
 std::vector<std::string> orderedWords(const Settings& s, const Lists& lists, Random& random,
-                                      Console& console, std::istream& in,
-                                      const TokenMatcher& matcher) {
+                                      std::istream& in, const TokenMatcher& matcher) {
   const auto num = static_cast<size_t>(s.num);
   const bool mixing = !s.prosignFile.empty() && !lists.prosignWords.empty();
   // The prosign rule depends on the length of the whole list, so then every
@@ -38,7 +39,7 @@ std::vector<std::string> orderedWords(const Settings& s, const Lists& lists, Ran
     fillCyclic(list.head, num);
     list.length = s.num;
   }
-  if (mixing) mixProsigns(s, lists, list, true, random, console);
+  if (mixing) mixProsigns(s, lists, list, true, random);
   if (num > 0 && list.head.size() > num) list.head.resize(num);
   return std::move(list.head);
 }
@@ -57,24 +58,36 @@ std::string nothingMatchedHint(const Settings& s, const std::string& fileName) {
        std::to_string(s.inLenMax)});
 }
 
-std::vector<std::string> practiceWords(const Settings& s, const Lists& lists, Random& random,
-                                       Console& console) {
+void addFileProsigns(const Settings& s, std::vector<std::string> prosigns, Lists& lists) {
+  // Mixed-in code groups draw the prosigns as characters too.
+  if (s.mixedMode > 1) {
+    ProsignCodes codes = assignProsignCodes(prosigns);
+    lists.prosignCodeOf = std::move(codes.codeOf);
+    lists.prosignOfCode = std::move(codes.textOf);
+  } else {
+    lists.prosignWords = std::move(prosigns);
+  }
+}
+
+std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& random) {
   if (s.inFile.empty())
-    fail(console, kExitFailure,
-         "\nError: an input file must be given to -inFile, unless -codeGroups is used.\n");
+    refuse(kExitFailure,
+           "\nError: an input file must be given to -inFile, unless -codeGroups is used.\n");
   if (s.inList.empty())
-    fail(console, kExitFailure, "\nError: inlist can't be empty or nothing gets matched.\n");
+    refuse(kExitFailure, "\nError: inlist can't be empty or nothing gets matched.\n");
 
   std::ifstream in;
   std::string error;
   if (!openInput(s.inFile, in, error))
-    fail(console, kExitFailure, "\n" + error + " File name <" + s.inFile + ">.\n");
+    refuse(kExitFailure, "\n" + error + " File name <" + s.inFile + ">.\n");
   // A lesson picks the word characters instead of inList.
   std::u32string list = decodeUtf8(s.lesson != "0:0" ? s.cgList : s.inList);
   const TokenMatcher matcher(wordPattern(list, s.inLenMin, s.inLenMax));
-  if (!lists.prosignFileError.empty()) fail(console, kExitFailure, lists.prosignFileError);
+  // Read only now: the word file's faults have always been named before
+  // the prosign file's.
+  if (!s.prosignFile.empty()) addFileProsigns(s, readProsignFile(s.prosignFile), lists);
 
-  if (s.ordered) return orderedWords(s, lists, random, console, in, matcher);
+  if (s.ordered) return orderedWords(s, lists, random, in, matcher);
 
   DistinctSample sample(static_cast<size_t>(s.num));
   scanFileTokens(s.inFile, in, matcher, random.walk.next63(), sample);
@@ -83,15 +96,17 @@ std::vector<std::string> practiceWords(const Settings& s, const Lists& lists, Ra
   // Runs of growing length have nothing to grow from without words, and
   // an empty text would tell the learner nothing.
   if (words.empty() && (s.mixedMode == 0 || s.headCopy == 1))
-    fail(console, kExitOk,
-         std::string(kNothingMatched) + std::string(sample.unmatched ? kSomeText : "") +
-             nothingMatchedHint(s, s.inFile));
-  if (s.headCopy == 1) return headCopyRuns(s, lists, words, random, console);
-  return fillArray(s, lists, words, random, console);
+    endRun(kExitOk, std::string(kNothingMatched) + std::string(sample.unmatched ? kSomeText : "") +
+                        nothingMatchedHint(s, s.inFile));
+  if (s.headCopy == 1) return headCopyRuns(s, lists, words, random);
+  return fillArray(s, lists, words, random);
 }
 
-std::string wordPractice(const Settings& s, const Lists& lists, Random& random, Console& console) {
-  return doOutput(s, lists, random, console, practiceWords(s, lists, random, console));
+std::string wordPractice(const Settings& s, const Lists& lists, Random& random,
+                         Console& /*console*/) {
+  Lists withProsigns = lists;
+  std::vector<std::string> words = practiceWords(s, withProsigns, random);
+  return shapeWords(s, withProsigns, random, std::move(words));
 }
 
 void fillCyclic(std::vector<std::string>& list, size_t count) {
@@ -101,16 +116,16 @@ void fillCyclic(std::vector<std::string>& list, size_t count) {
 }
 
 void mixProsigns(const Settings& s, const Lists& lists, HeldList& list, bool keepOrder,
-                 Random& random, Console& console) {
+                 Random& random) {
   // The doubled prosign list is the original repeated, so it is indexed
   // rather than built: a long file would make it long.
   const std::vector<std::string>& prosigns = lists.prosignWords;
   const auto base = static_cast<int64_t>(prosigns.size());
   if (base == 0) return;
   if (list.length - base < 1)
-    fail(console, keepOrder ? kExitFewWordsOrdered : kExitFewWords,
-         fillIn("\nError: matched words <%d> must be > number of proSigns in file <%s>.\n",
-                {std::to_string(list.length), s.prosignFile}));
+    refuse(keepOrder ? kExitFewWordsOrdered : kExitFewWords,
+           fillIn("\nError: matched words <%d> must be > number of proSigns in file <%s>.\n",
+                  {std::to_string(list.length), s.prosignFile}));
   const int64_t n = list.length - base;
   if (static_cast<int64_t>(list.head.size()) > n) list.head.resize(static_cast<size_t>(n));
   int64_t count = base;
@@ -148,8 +163,7 @@ void mixProsigns(const Settings& s, const Lists& lists, HeldList& list, bool kee
 }
 
 std::vector<std::string> fillArray(const Settings& s, const Lists& lists,
-                                   const std::unordered_set<std::string>& words, Random& random,
-                                   Console& console) {
+                                   const std::unordered_set<std::string>& words, Random& random) {
   const auto num = static_cast<size_t>(s.num);
   std::vector<std::string> list;
   list.reserve(num);
@@ -169,7 +183,7 @@ std::vector<std::string> fillArray(const Settings& s, const Lists& lists,
   if (!lists.prosignWords.empty()) {
     HeldList held{std::move(list), 0, 0};
     held.length = static_cast<int64_t>(held.head.size());
-    mixProsigns(s, lists, held, false, random, console);
+    mixProsigns(s, lists, held, false, random);
     list = std::move(held.head);
   }
   std::vector<std::string> final;
@@ -179,8 +193,8 @@ std::vector<std::string> fillArray(const Settings& s, const Lists& lists,
 }
 
 std::vector<std::string> headCopyRuns(const Settings& s, const Lists& lists,
-                                      const std::unordered_set<std::string>& words, Random& random,
-                                      Console& console) {
+                                      const std::unordered_set<std::string>& words,
+                                      Random& random) {
   const auto num = static_cast<size_t>(s.num);
   std::vector<std::string> list;
   list.reserve(words.size());
@@ -188,7 +202,7 @@ std::vector<std::string> headCopyRuns(const Settings& s, const Lists& lists,
   size_t wordCount = list.size();
   if (!lists.prosignWords.empty()) {
     HeldList held{std::move(list), static_cast<int64_t>(wordCount), 0};
-    mixProsigns(s, lists, held, false, random, console);
+    mixProsigns(s, lists, held, false, random);
     // The last words made room for the prosigns, which come after the rest.
     wordCount -= lists.prosignWords.size();
     list = std::move(held.head);

@@ -4,7 +4,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "options/options.h"
+#include "core/exitCodes.h"
+#include "options/optionTable.h"
 #include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
@@ -97,6 +98,23 @@ each week
   hall radio ann the week guild bob meet eve club at each carl and morse
   ham dave
 
+-audio=lesson.mp3
+  Also writes the practice text as Morse audio, at the speeds of the wpm
+  and farnsworth options and the pitch of the tone option. The ending of
+  the name picks the format: .wav, .flac, .ogg, .opus or .mp3.
+
+-score=copy.txt -key=lesson.txt
+  Scores what you typed while listening (copy.txt) against the practice
+  text it was made from (lesson.txt, the outFile of that run): both are
+  UTF-8 text of at most 16 MB, laid out as you like.
+
+progress.db
+  Every scored copy, and what made each practice text the program wrote,
+  is kept in a SQLite file: $XDG_DATA_HOME/keyclacker/progress.db, or
+  ~/.local/share/keyclacker/progress.db, or the file the progressFile
+  option names. The progress option shows it, favorWeak uses it, and with
+  noLog a run records nothing.
+
 Scroll to the top of the screen to read all of this from its start; a
 full-screen window keeps the lines from wrapping.
 )text"
@@ -104,17 +122,16 @@ full-screen window keeps the lines from wrapping.
 
 }  // namespace
 
-void doHelp(Run& run) {
-  Settings& s = run.settings;
-  s.help = toUpper(s.help);
-  std::ostream& out = run.console.out;
+int showHelp(const Settings& s, Console& console) {
+  const std::string topic = toUpper(s.help);
+  std::ostream& out = console.out;
   // A message that failed earlier leaves the stream failed; the topic gets
   // a try of its own, so that errno is about the topic.
   out.clear();
   errno = 0;
-  if (s.help == "FILES") {
+  if (topic == "FILES") {
     out << "\n\t\tFile Information: files that you might use\n" << kFilesText;
-  } else if (s.help == "OPTIONS") {
+  } else if (topic == "OPTIONS") {
     out << "\n\t\tYour command line plus default values are shown below.\n";
     for (const OptionRow* row : optionsByName()) {
       if (row->name == "help") continue;
@@ -127,8 +144,8 @@ void doHelp(Run& run) {
   }
   // A topic that could not be written is a failed write; otherwise no
   // practice text was made, so every topic ends like a refused run.
-  if (flushStandardOutput(run.console) != kExitOk) fail(run, kExitWrite, "");
-  fail(run, kExitFailure, "");
+  if (flushStandardOutput(console) != kExitOk) return kExitWrite;
+  return kExitFailure;
 }
 
 }  // namespace kc

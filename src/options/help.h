@@ -1,12 +1,15 @@
 // Help topics: the FILES text and the OPTIONS listing of the current values.
 #pragma once
 
-#include "app/run.h"
+#include "core/console.h"
+#include "core/settings.h"
 
 namespace kc {
 
 // Prints the topic named by the help option (FILES or OPTIONS, any case)
-// or the invalid-topic message; always ends the run with exit 1.
-[[noreturn]] void doHelp(Run& run);
+// or the invalid-topic message on standard output. Returns the exit code
+// the run then ends with: 1, as no practice text was made, or 9 when the
+// topic could not be written.
+int showHelp(const Settings& s, Console& console);
 
 }  // namespace kc

@@ -12,8 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/console.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "options/closestNames.h"
-#include "options/options.h"
+#include "options/optionTable.h"
 #include "util/fd.h"
 #include "util/files.h"
 
@@ -47,15 +50,15 @@ std::string_view stripQuotes(std::string_view value) {
   return value.substr(start, value.find_last_not_of(kQuotes) - start + 1);
 }
 
-void warnHelp(Run& run, const std::string& fileName, int64_t lineNumber) {
-  run.console.msg() << fillIn(
+void warnHelp(Console& console, const std::string& fileName, int64_t lineNumber) {
+  console.msg() << fillIn(
       "\nWarning: option <help> can't be set in the options file <%s> on line <%d>. Ignoring "
       "it and continuing.\n\n",
       {fileName, std::to_string(lineNumber)});
 }
 
-void applyOptionLine(Run& run, std::string_view line, int64_t lineNumber,
-                     const std::string& fileName) {
+void applyOptionLine(Settings& settings, Console& console, std::string_view line,
+                     int64_t lineNumber, const std::string& fileName) {
   std::string_view text = line.substr(0, line.find('#'));
   text.remove_prefix(std::min(text.find_first_not_of(" -"), text.size()));
 
@@ -65,12 +68,12 @@ void applyOptionLine(Run& run, std::string_view line, int64_t lineNumber,
     // A help topic always comes from the command line, whatever form the
     // line takes.
     if (text == "help") {
-      warnHelp(run, fileName, lineNumber);
+      warnHelp(console, fileName, lineNumber);
       return;
     }
     // Not looked up first: a stray word, such as the file's own name that
     // the creation offer writes for a bare command line, is passed over.
-    if (const OptionRow* row = findOption(text)) setOption(run.settings, *row, "true");
+    if (const OptionRow* row = findOption(text)) setOption(settings, *row, "true");
     return;
   }
 
@@ -78,18 +81,17 @@ void applyOptionLine(Run& run, std::string_view line, int64_t lineNumber,
   const OptionRow* row = findOption(name);
   if (row == nullptr) {
     const std::string hint = closestNames(name, "");
-    fail(run, kExitListSyntax,
-         fillIn("\nError: Invalid option <%s> on line <%d> of file <%s>.\n",
-                {name, std::to_string(lineNumber), fileName}) +
-             (hint.empty() ? "" : hint + "\n"));
+    refuse(kExitListSyntax, fillIn("\nError: Invalid option <%s> on line <%d> of file <%s>.\n",
+                                   {name, std::to_string(lineNumber), fileName}) +
+                                (hint.empty() ? "" : hint + "\n"));
   }
   if (name == "help") {
-    warnHelp(run, fileName, lineNumber);
+    warnHelp(console, fileName, lineNumber);
     return;
   }
   // A value the option cannot take still assigns it (0 or false), as the
   // command line's conversion does; the checks after reading catch it.
-  setOption(run.settings, *row, stripQuotes(text.substr(split + 1)));
+  setOption(settings, *row, stripQuotes(text.substr(split + 1)));
 }
 
 // Reads the next line, without its line feed, into line; false at the end
@@ -153,20 +155,20 @@ bool writeAll(int fd, std::string_view text) {
 
 // Writes the command line into a new option file, one argument a line.
 // The file is not read in this run: the user looks at it first.
-[[noreturn]] void offerToCreate(Run& run) {
-  const std::string name = run.settings.optFile;
-  run.console.msg() << fillIn(
+[[noreturn]] void offerToCreate(const std::string& name, const std::vector<std::string>& args,
+                                Console& console) {
+  console.msg() << fillIn(
       "\nError: Can't find options file=<%s>.\n\nDo you want to create one with the current "
       "options? Enter \"y\" or \"n\": ",
       {name});
-  if (readWord(run.console) != "y") fail(run, kExitOk, "\nBye!\n");
+  if (readWord(console) != "y") endRun(kExitOk, "\nBye!\n");
 
   // The file could not be found a moment ago; creating it exclusively
   // makes sure no file that appeared since, or that a dangling link leads
   // to, is truncated.
   errno = 0;
   Fd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd) fail(run, kExitFailure, fillIn("\n%s\nFile name <%s>.\n", {systemError(), name}));
+  if (!fd) refuse(kExitFailure, fillIn("\n%s\nFile name <%s>.\n", {systemError(), name}));
 
   const auto writeFailed = [&] {
     const std::string error = systemError();
@@ -174,9 +176,9 @@ bool writeAll(int fd, std::string_view text) {
     // Half an option file would silently lose options on the next run;
     // the file is our own, made just now.
     ::unlink(name.c_str());
-    fail(run, kExitFailure, fillIn("\n%s\n", {error}) + fileErrorHint("Can't write", name, error));
+    refuse(kExitFailure, fillIn("\n%s\n", {error}) + fileErrorHint("Can't write", name, error));
   };
-  for (const std::string& arg : run.args) {
+  for (const std::string& arg : args) {
     std::string_view rest = arg;
     rest.remove_prefix(std::min(rest.find_first_not_of('-'), rest.size()));
     if (rest.starts_with("opt") || rest.starts_with("help")) continue;
@@ -187,15 +189,14 @@ bool writeAll(int fd, std::string_view text) {
   }
   errno = 0;
   if (!fd.close()) writeFailed();
-  fail(run, kExitFailure, fillIn("\nOption file=<%s> has been created.\n", {name}));
+  // Nothing was practised, so the run ends as a refused one does.
+  endRun(kExitFailure, fillIn("\nOption file=<%s> has been created.\n", {name}));
 }
 
 }  // namespace
 
-void doOptFile(Run& run, std::istream& file) {
-  // The name as it was when reading began: a line setting optFile must not
-  // change which file the messages name.
-  const std::string fileName = run.settings.optFile;
+void readOptionFile(Settings& settings, Console& console, std::istream& file,
+                    std::string fileName) {
   std::string line;
   bool inBlock = false;
   bool nul = false;
@@ -205,9 +206,9 @@ void doOptFile(Run& run, std::istream& file) {
     // A NUL byte is never part of an option: the file is binary, or
     // written in UTF-16, and reading on would only turn it into noise.
     if (nul)
-      fail(run, kExitFailure,
-           fillIn("\nError: options file <%s> is not a text file: line <%d> holds a NUL byte.\n",
-                  {fileName, std::to_string(lineNumber)}));
+      refuse(kExitFailure,
+             fillIn("\nError: options file <%s> is not a text file: line <%d> holds a NUL byte.\n",
+                    {fileName, std::to_string(lineNumber)}));
     if (lineNumber == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string_view text = skipBlanks(line);
@@ -222,22 +223,23 @@ void doOptFile(Run& run, std::istream& file) {
     }
     if (isEndMarker(text)) break;
     if (isComment(text)) continue;
-    applyOptionLine(run, line, lineNumber, fileName);
+    applyOptionLine(settings, console, line, lineNumber, fileName);
   }
 }
 
-void loadOptionFile(Run& run) {
-  const std::string name = run.settings.optFile;
+std::string loadOptionFile(Settings& settings, const std::vector<std::string>& args,
+                           Console& console) {
+  // The name as it was when reading began: a line setting optFile must not
+  // change which file is read or which file the messages name.
+  const std::string name = settings.optFile;
   struct stat status {};
-  if (::stat(name.c_str(), &status) != 0) offerToCreate(run);
+  if (::stat(name.c_str(), &status) != 0) offerToCreate(name, args, console);
   std::ifstream file;
   std::string error;
   if (!openInput(name, file, error))
-    fail(run, kExitFailure, fillIn("\n%s File name <%s>.\n", {error, name}));
-  // The file may set optFile to another name; the output file must still
-  // never be this one.
-  run.optionFileRead = name;
-  doOptFile(run, file);
+    refuse(kExitFailure, fillIn("\n%s File name <%s>.\n", {error, name}));
+  readOptionFile(settings, console, file, name);
+  return name;
 }
 
 }  // namespace kc

@@ -18,19 +18,27 @@
 #pragma once
 
 #include <istream>
+#include <string>
+#include <vector>
 
-#include "app/run.h"
+#include "core/console.h"
+#include "core/settings.h"
 
 namespace kc {
 
-// Brings in the option file named by optFile (which is set). A missing
-// file leads to the creation offer, which always ends the run (exit 0 when
-// declined, 1 otherwise); a file that cannot be opened ends it with exit 1.
-void loadOptionFile(Run& run);
+// Brings the option file named by optFile (which is set) into the
+// settings; returns the name of the file read, which a line of it may have
+// changed optFile away from. A missing file leads to the creation offer of
+// the command line's arguments, which always ends the run (exit 0 when
+// declined, 1 otherwise); a file that cannot be opened is refused with
+// exit 1.
+std::string loadOptionFile(Settings& settings, const std::vector<std::string>& args,
+                           Console& console);
 
-// Sets the options of an open option file, stopping at its end marker.
-// A name=value or name value line with an unregistered name ends the run
-// with exit 7; help is refused with a warning.
-void doOptFile(Run& run, std::istream& file);
+// Sets the options of an open option file, stopping at its end marker;
+// fileName names it in messages. A name=value or name value line with an
+// unregistered name is refused with exit 7, a NUL byte with exit 1; help is
+// passed over with a warning.
+void readOptionFile(Settings& settings, Console& console, std::istream& file, std::string fileName);
 
 }  // namespace kc

@@ -54,8 +54,8 @@ std::vector<OptionRow> buildTable() {
            "<SK>|abc|123.\nA blank field e.g. aa| |bb, is valid to get a space. ",
            &S::delimiter),
       flag("unique",
-           "Each output word is sent only once (num option quantity may be reduced).\n "
-           "(default false)",
+           "Word practice (inFile) only: each output word is sent only once\n (num option "
+           "quantity may be reduced). (default false)",
            &S::unique),
       text("delimiterNum", "0:0",
            "(If delimiter is used.) The number of delimiter\nstrings to add together. "
@@ -123,6 +123,27 @@ std::vector<OptionRow> buildTable() {
            "text and audio. Without it a seed is drawn; it is shown as \"seed N\" on "
            "standard error.",
            &S::seed),
+      text("snr", "",
+           "Add receiver noise at this signal-to-noise ratio in dB, -10 to 40, measured in "
+           "the bandwidth around the tone; none = no noise.",
+           &S::snr),
+      integer("bandwidth", "500",
+              "Width in Hz of the receiver's filter around the tone, which the noise, static "
+              "and other stations pass: 100 to 3000.",
+              &S::bandwidth),
+      integer("qsb", "0", "Fading depth in dB, 0 to 40: the signal swells and sinks slowly.",
+              &S::qsb),
+      text("qsbRate", "0.3", "Fades a second on average, 0.05 to 2.", &S::qsbRate),
+      integer("qrm", "0",
+              "Other stations beside the tone, 0 to 10, sending call signs and exchanges.",
+              &S::qrm),
+      integer("qrn", "0", "Static crashes a minute, 0 to 600.", &S::qrn),
+      integer("fist", "0",
+              "A human sender: element and gap lengths vary by this many percent, 0 to 25.",
+              &S::fist),
+      integer("wpmSpread", "0",
+              "Each word or group at its own speed, within this many percent of wpm, 0 to 30.",
+              &S::wpmSpread),
       integer("minutes", "0",
               "Cut the text where its audio at wpm/farnsworth reaches this many minutes, at "
               "the end of a word or group, with or without audio. num still sets how much "
@@ -144,7 +165,8 @@ std::vector<OptionRow> buildTable() {
       text("tutor", "",
            "Write the text the way a tutor keys it exactly: " + tutorNames() +
                ".\nebook2cw, lcwo: zero as 0, no <BT> from empty lines or line ends; cw: "
-               "prosigns as [BT];\nmorse: = + & - for BT AR AS DU; plain: zero as 0, no pause "
+               "prosigns as [BT];\nmorse -B -S: = + * - % for BT AR AS DU SK; plain: zero as 0, no "
+               "pause "
                "commands.",
            &S::tutor),
       text("score", "",

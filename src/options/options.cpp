@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "core/console.h"
 #include "options/closestNames.h"
 #include "options/intLiteral.h"
 #include "util/quote.h"
@@ -10,21 +11,16 @@ namespace kc {
 
 namespace {
 
-// Prints the parser's complaint, the usage text, and ends with exit 2.
-// The option list is longer than a screen, so the complaint (and the hint,
-// when there is one) comes again after it.
-[[noreturn]] void refuse(Run& run, const std::string& message, const std::string& hint = "") {
-  const std::string complaint = message + "\n" + (hint.empty() ? "" : hint + "\n");
-  run.console.err << complaint;
-  printUsage(run, "\n" + complaint);
-  run.console.out.flush();
-  run.console.err.flush();
-  throw ExitRequest{kExitUsage};
+// The complaint as the user sees it: the parser's message, and the hint
+// on a line of its own when there is one.
+ParseResult refused(ParseResult result, const std::string& message, const std::string& hint = "") {
+  result.complaint = message + "\n" + (hint.empty() ? "" : hint + "\n");
+  return result;
 }
 
 }  // namespace
 
-ParseResult parseArgs(Run& run, const std::vector<std::string>& args) {
+ParseResult parseArgs(Settings& settings, const std::vector<std::string>& args) {
   ParseResult result;
   size_t i = 0;
   while (i < args.size()) {
@@ -39,7 +35,8 @@ ParseResult parseArgs(Run& run, const std::vector<std::string>& args) {
       }
     }
     std::string name = arg.substr(dashes);
-    if (name.empty() || name[0] == '-' || name[0] == '=') refuse(run, "bad flag syntax: " + arg);
+    if (name.empty() || name[0] == '-' || name[0] == '=')
+      return refused(result, "bad flag syntax: " + arg);
     ++i;
     bool hasValue = false;
     std::string value;
@@ -51,36 +48,35 @@ ParseResult parseArgs(Run& run, const std::vector<std::string>& args) {
     const OptionRow* row = findOption(name);
     if (row == nullptr) {
       if (name == "h") {
-        printUsage(run);
-        run.console.out.flush();
-        throw ExitRequest{kExitOk};
+        result.usageAsked = true;
+        return result;
       }
-      refuse(run, "flag provided but not defined: -" + name, closestNames(name));
+      return refused(result, "flag provided but not defined: -" + name, closestNames(name));
     }
     if (row->kind == OptionKind::kBool) {
       if (hasValue) {
         bool b = false;
         if (!parseBool(value, b))
-          refuse(run,
-                 "invalid boolean value " + quoteText(value) + " for -" + name + ": parse error");
-        run.settings.*row->flag = b;
+          return refused(result, "invalid boolean value " + quoteText(value) + " for -" + name +
+                                     ": parse error");
+        settings.*row->flag = b;
       } else {
-        run.settings.*row->flag = true;
+        settings.*row->flag = true;
       }
     } else {
       if (!hasValue) {
-        if (i >= args.size()) refuse(run, "flag needs an argument: -" + name);
+        if (i >= args.size()) return refused(result, "flag needs an argument: -" + name);
         value = args[i++];
       }
       if (row->kind == OptionKind::kInt) {
         int64_t n = 0;
         bool outOfRange = false;
         if (!parseIntLiteral(value, n, outOfRange))
-          refuse(run, "invalid value " + quoteText(value) + " for flag -" + name + ": " +
-                          (outOfRange ? "value out of range" : "parse error"));
-        run.settings.*row->integer = n;
+          return refused(result, "invalid value " + quoteText(value) + " for flag -" + name + ": " +
+                                     (outOfRange ? "value out of range" : "parse error"));
+        settings.*row->integer = n;
       } else {
-        run.settings.*row->text = value;
+        settings.*row->text = value;
       }
     }
     ++result.numSet;
@@ -89,13 +85,13 @@ ParseResult parseArgs(Run& run, const std::vector<std::string>& args) {
   return result;
 }
 
-void printUsage(Run& run, std::string_view afterList) {
-  std::ostream& msg = run.console.msg();
-  msg << "Usage of " << run.programPath << ":\n";
+void printUsage(Console& console, std::string_view programPath, std::string_view afterList) {
+  std::ostream& msg = console.msg();
+  msg << "Usage of " << programPath << ":\n";
   msg.flush();
-  printOptionList(run.console.err);
-  run.console.err << afterList;
-  run.console.err.flush();
+  printOptionList(console.err);
+  console.err << afterList;
+  console.err.flush();
   msg << "\nIf above was NOT from -help, scroll to the top for more details.\n"
          "Usually: a misspelling, missing \"-\", missing space before \"-\", "
          "illegal space after \"-\", unmatched \".";

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/run.h"
+#include "core/console.h"
+#include "core/settings.h"
 #include "options/optionTable.h"
 
 namespace kc {
@@ -22,17 +23,21 @@ namespace kc {
 struct ParseResult {
   int numSet = 0;  // options set by this parse
   std::vector<std::string> remaining;
+  // Why the command line was refused, whole with its line feeds (the
+  // parser's message and a hint); empty when it was not. Parsing stops at
+  // the refused argument.
+  std::string complaint;
+  bool usageAsked = false;  // "-h": parsing stopped there
 };
 
-// Parses the arguments into run.settings. A refused command line prints
-// the parser's message and the usage text and ends the run with exit 2;
-// "-h" prints the usage text and ends it with exit 0.
-ParseResult parseArgs(Run& run, const std::vector<std::string>& args);
+// Parses the arguments into the settings. A refused command line, or "-h",
+// ends the parse; the caller shows the complaint and the usage text.
+ParseResult parseArgs(Settings& settings, const std::vector<std::string>& args);
 
 // "Usage of" line and closing text on standard output, the option list on
 // standard error, followed there by afterList (a refusal repeated where the
 // long list has not pushed it off the screen). Does not end the run.
-void printUsage(Run& run, std::string_view afterList = {});
+void printUsage(Console& console, std::string_view programPath, std::string_view afterList = {});
 
 // The option list on the given stream, sorted by name.
 void printOptionList(std::ostream& out);

@@ -1,4 +1,5 @@
 #include "output/output.h"
+#include "core/refusal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -125,7 +126,7 @@ int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::st
   }
   if (tutor != nullptr) {
     if (const std::vector<std::string> chars = unkeyable(*tutor, laid); !chars.empty())
-      fail(console, kExitFormat, unkeyableMessage(*tutor, chars));
+      refuse(kExitFormat, unkeyableMessage(*tutor, chars));
     laid = toTutorText(*tutor, laid);
   }
   if (file != nullptr) {

@@ -40,15 +40,18 @@ constexpr Spelling kCwSpellings[] = {
     {U'É', "[UI]"}, {U'È', "[AU]"}, {U'À', "[AK]"}, {U'Ñ', "[GM]"},
 };
 
-// The common Morse characters every single-character tutor knows: letters,
-// digits and the punctuation . , : ? ' - / ( ) " = + @.
+// What Debian's morse keys with -B (its uncommon punctuation switch, without
+// which it drops even "=", "+", "(" and ")"): letters, digits and
+// " ' ( ) + , - . / : ; = ? @ _ $ !.
 constexpr CharRange kMorseKeys[] = {
-    {0x22, 0x22}, {0x27, 0x29}, {0x2B, 0x3A}, {0x3D, 0x3D}, {0x3F, 0x5A}, {0x61, 0x7A},
+    {0x21, 0x22}, {0x24, 0x24}, {0x27, 0x29}, {0x2B, 0x3B},
+    {0x3D, 0x3D}, {0x3F, 0x5A}, {0x5F, 0x5F}, {0x61, 0x7A},
 };
 
-// Prosigns with a character of their own in the single-character family.
-// Each character is sent with exactly the prosign's code; the others (KA,
-// SK, SN, VA, VE, HH, SOS) have no such character there.
+// Prosigns with a character of their own in Debian's morse, which keys each
+// with exactly the prosign's code: "*" and "%" with -B, "&" and "~" with -S
+// (without -S it drops "&"; "&" is not AS there). SK and VA share one code.
+// HH, VE and SOS have no such character.
 struct SingleForm {
   std::string_view letters;
   std::string_view form;
@@ -56,8 +59,12 @@ struct SingleForm {
 constexpr SingleForm kSingleForms[] = {
     {"BT", "="},  // -...-
     {"AR", "+"},  // .-.-.
-    {"AS", "&"},  // .-...
+    {"AS", "*"},  // .-...
     {"DU", "-"},  // -....-
+    {"SK", "%"},  // ...-.-
+    {"VA", "%"},  // ...-.-
+    {"KA", "&"},  // -.-.-
+    {"SN", "~"},  // ...-.
 };
 
 constexpr TutorProfile kProfiles[] = {
@@ -101,7 +108,7 @@ constexpr TutorProfile kProfiles[] = {
      .endsWithLineFeed = false,
      .keys = kMorseKeys,
      .spelled = {},
-     .help = "single-character prosigns: = for BT, + for AR, & for AS, - for DU; zero as 0"},
+     .help = "morse -B -S: prosigns as = + * - % & ~ (BT AR AS DU SK/VA KA SN); zero as 0"},
     {.name = "plain",
      .zero = "0",
      .prosigns = ProsignForm::kAngle,

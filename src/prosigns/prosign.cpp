@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "core/exitCodes.h"
+#include "core/refusal.h"
 #include "prosigns/prosignCodes.h"
 #include "prosigns/prosignTable.h"
 #include "util/files.h"
@@ -104,25 +106,24 @@ std::vector<std::string> readProsigns(std::istream& file) {
   return prosigns;
 }
 
-std::optional<std::vector<std::string>> readProsignFile(const std::string& name,
-                                                        std::string& message) {
+std::vector<std::string> readProsignFile(const std::string& name) {
   std::ifstream file;
   std::string error;
-  if (!openInput(name, file, error)) {
-    message = "\n" + error + " File name <" + name + ">.\n";
-    return std::nullopt;
-  }
+  if (!openInput(name, file, error))
+    refuse(kExitFailure, "\n" + error + " File name <" + name + ">.\n");
   return readProsigns(file);
 }
 
-void assignProsignCodes(const std::vector<std::string>& prosigns, Lists& lists) {
+ProsignCodes assignProsignCodes(const std::vector<std::string>& prosigns) {
+  ProsignCodes codes;
   // A prosign listed twice gets a second code; the text keeps the last.
   char32_t nextCode = kFirstFileProsignCode;
   for (const std::string& prosign : prosigns) {
-    lists.prosignCodeOf[prosign] = nextCode;
-    lists.prosignOfCode[nextCode] = prosign;
+    codes.codeOf[prosign] = nextCode;
+    codes.textOf[nextCode] = prosign;
     ++nextCode;
   }
+  return codes;
 }
 
 }  // namespace kc

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <istream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/lists.h"
+#include <unordered_map>
 
 namespace kc {
 
@@ -29,13 +28,18 @@ bool containsProsignShape(std::string_view field);
 // unsupported prosign ends the reading.
 std::vector<std::string> readProsigns(std::istream& file);
 
-// The prosigns of the named file; none when it cannot be opened, and then
-// `message` holds the error to show, with the system's reason.
-std::optional<std::vector<std::string>> readProsignFile(const std::string& name,
-                                                        std::string& message);
+// The prosigns of the named file. Throws Refusal with exit 1, naming the
+// file and the system's reason, when it cannot be opened.
+std::vector<std::string> readProsignFile(const std::string& name);
+
+// Each prosign of a file under a code of its own, both ways.
+struct ProsignCodes {
+  std::unordered_map<std::string, char32_t> codeOf;
+  std::unordered_map<char32_t, std::string> textOf;
+};
 
 // Gives each prosign a code of its own, in order, so that it can be drawn
-// like a character: fills prosignCodeOf and prosignOfCode.
-void assignProsignCodes(const std::vector<std::string>& prosigns, Lists& lists);
+// like a character.
+ProsignCodes assignProsignCodes(const std::vector<std::string>& prosigns);
 
 }  // namespace kc

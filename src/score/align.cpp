@@ -100,17 +100,17 @@ void traceBack(std::u32string_view k, std::u32string_view c, const Band& band,
     const uint8_t step = band.trace[band.rowStart[row] + static_cast<size_t>(j - band.rowLo[row])];
     if (step == kDiag) {
       const char32_t a = k[i - 1], b = c[j - 1];
-      out.push_back({a == b ? (a == kGap ? Mark::gap : Mark::right) : Mark::wrong, a, b});
+      out.push_back({a == b ? (a == kGap ? Mark::kGap : Mark::kRight) : Mark::kWrong, a, b});
       --i, --j;
     } else if (step == kSwap) {
-      out.push_back({Mark::swapped, k[i - 1], c[j - 1]});
-      out.push_back({Mark::swapped, k[i - 2], c[j - 2]});
+      out.push_back({Mark::kSwapped, k[i - 1], c[j - 1]});
+      out.push_back({Mark::kSwapped, k[i - 2], c[j - 2]});
       i -= 2, j -= 2;
     } else if (step == kUp) {
-      out.push_back({k[i - 1] == kGap ? Mark::gapMissing : Mark::missing, k[i - 1], 0});
+      out.push_back({k[i - 1] == kGap ? Mark::kGapMissing : Mark::kMissing, k[i - 1], 0});
       --i;
     } else {
-      out.push_back({c[j - 1] == kGap ? Mark::gapExtra : Mark::extra, 0, c[j - 1]});
+      out.push_back({c[j - 1] == kGap ? Mark::kGapExtra : Mark::kExtra, 0, c[j - 1]});
       --j;
     }
   }
@@ -121,8 +121,8 @@ size_t cellsOf(size_t n, size_t m, size_t width) { return (n + 1) * std::min(m +
 void alignStretch(std::u32string_view k, std::u32string_view c, std::vector<Column>& out) {
   const size_t n = k.size(), m = c.size();
   if (n == 0 || m == 0) {
-    for (char32_t a : k) out.push_back({a == kGap ? Mark::gapMissing : Mark::missing, a, 0});
-    for (char32_t b : c) out.push_back({b == kGap ? Mark::gapExtra : Mark::extra, 0, b});
+    for (char32_t a : k) out.push_back({a == kGap ? Mark::kGapMissing : Mark::kMissing, a, 0});
+    for (char32_t b : c) out.push_back({b == kGap ? Mark::kGapExtra : Mark::kExtra, 0, b});
     return;
   }
   const int d = static_cast<int>(m) - static_cast<int>(n);
@@ -237,7 +237,7 @@ std::vector<Column> alignCopy(std::u32string_view key, std::u32string_view copy)
     const Item& a = keyItems[ki];
     const Item& b = copyItems[ci];
     alignStretch(key.substr(keyAt, a.begin - keyAt), copy.substr(copyAt, b.begin - copyAt), out);
-    for (size_t i = a.begin; i < a.end; ++i) out.push_back({Mark::right, key[i], key[i]});
+    for (size_t i = a.begin; i < a.end; ++i) out.push_back({Mark::kRight, key[i], key[i]});
     keyAt = a.end;
     copyAt = b.end;
   }

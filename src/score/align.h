@@ -10,14 +10,14 @@
 namespace kc {
 
 enum class Mark : uint8_t {
-  right,       // key and copy hold the same character
-  wrong,       // a character copied as another
-  missing,     // a character sent but not copied
-  extra,       // a character copied but not sent
-  swapped,     // one of two neighbours copied in the other order
-  gap,         // the gap between two items, in both
-  gapMissing,  // the key parts two items that the copy runs together
-  gapExtra,    // the copy parts an item of the key (or brings an extra item)
+  kRight,       // key and copy hold the same character
+  kWrong,       // a character copied as another
+  kMissing,     // a character sent but not copied
+  kExtra,       // a character copied but not sent
+  kSwapped,     // one of two neighbours copied in the other order
+  kGap,         // the gap between two items, in both
+  kGapMissing,  // the key parts two items that the copy runs together
+  kGapExtra,    // the copy parts an item of the key (or brings an extra item)
 };
 
 // One column of the alignment. key or copy is 0 where that side has nothing.

@@ -72,20 +72,24 @@ void makeFolders(const std::filesystem::path& folder) {
 
 // Refuses what SQLite would misuse or blame on the file: a folder, a
 // device or pipe (SQLite would make its journal beside it, in /dev), and a
-// writable file in a folder that is not (the journal cannot be made).
+// missing or writable file in a folder that is read-only (neither the file
+// nor its journal can be made there).
 void checkPlace(const std::string& path, bool writing) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;  // missing: made on writing
-  if (S_ISDIR(st.st_mode)) refuse("\nError: the progress file " + path + " is a folder.\n");
-  if (!S_ISREG(st.st_mode)) {
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    refuse("\nError: the progress file " + path + " is a folder.\n");
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
     refuse("\nError: the progress file " + path +
            " is not a regular file; it was left as it is. Name another file with "
            "-progressFile, or use -noLog.\n");
   }
-  if (!writing || ::access(path.c_str(), W_OK) != 0) return;
+  // A read-only file is refused as such once SQLite has opened it.
+  if (!writing || (exists && ::access(path.c_str(), W_OK) != 0)) return;
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty()) folder = ".";
-  if (::access(folder.c_str(), W_OK) != 0) {
+  if (::access(folder.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) {
     refuse("\nError: the folder " + folder + " of the progress file " + path +
            " is read-only, so nothing can be recorded. Use -noLog, or name a file in another "
            "folder with -progressFile.\n");

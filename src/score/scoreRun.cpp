@@ -11,23 +11,66 @@ namespace {
 
 // "Key lesson12.txt: lesson 12, 20 wpm (Farnsworth 15), seed 42, written
 // 2026-12-16 15:00:01." from what is known.
-std::string keyLine(const ScoreJob& job, const std::optional<PracticeRecord>& practice,
-                    const LessonContext& lesson) {
+std::string keyLine(const ScoreJob& job, const ScoredCopy& scored) {
   std::string line = "Key " + job.keyPath;
   std::string facts;
   auto add = [&](const std::string& fact) { facts += (facts.empty() ? ": " : ", ") + fact; };
+  const LessonContext& lesson = scored.lesson;
   if (!lesson.lesson.empty()) add("lesson " + lesson.lesson);
-  if (practice) {
-    if (practice->wpm) {
-      std::string speed = std::to_string(*practice->wpm) + " wpm";
-      if (practice->farnsworth)
-        speed += " (Farnsworth " + std::to_string(*practice->farnsworth) + ")";
-      add(speed);
-    }
-    if (practice->seed) add("seed " + std::to_string(*practice->seed));
-    add("written " + practice->at);
+  if (lesson.wpm) {
+    std::string speed = std::to_string(*lesson.wpm) + " wpm";
+    if (lesson.farnsworth) speed += " (Farnsworth " + std::to_string(*lesson.farnsworth) + ")";
+    add(speed);
   }
-  return line + facts + ".\n\n";
+  if (scored.practice) {
+    if (scored.practice->seed) add("seed " + std::to_string(*scored.practice->seed));
+    if (!scored.practice->at.empty()) add("written " + scored.practice->at);
+  }
+  std::string out = line + facts + ".\n\n";
+  if (scored.swapped) {
+    out = "Note: the copy " + job.copyPath +
+          " is a practice text this program wrote, and the key " + job.keyPath +
+          " is not: were -score and -key given the other way round? -score takes " +
+          "your copy, -key the practice text.\n\n" + out;
+  }
+  return out;
+}
+
+// The practice records of the key and of the copy, from the first progress
+// file that knows the key. A file that cannot be read is passed over: the
+// same fault stops recordScore with its message, after the report.
+void lookUp(const ScoreJob& job, ScoredCopy& scored) {
+  for (const std::string& path : job.lookupPaths) {
+    try {
+      auto store = ProgressStore::openForReading(path);
+      if (!store) continue;
+      if (!scored.practice) scored.practice = store->findPractice(scored.keyHash);
+      if (!scored.practice && store->findPractice(scored.copyHash)) scored.swapped = true;
+      if (scored.practice) {
+        scored.swapped = false;
+        return;
+      }
+    } catch (const Refusal&) {
+    }
+  }
+}
+
+// The lesson and speeds given with the score win over those recorded.
+LessonContext sessionContext(const ScoreJob& job, const std::optional<PracticeRecord>& practice) {
+  LessonContext context;
+  if (job.lesson) {
+    context = lessonContext(job.lesson->text, job.lesson->min, job.lesson->max, job.lessonOrder);
+  } else if (practice && !practice->lesson.empty() && practice->lessonMin && practice->lessonMax) {
+    context = lessonContext(practice->lesson, *practice->lessonMin, *practice->lessonMax,
+                            job.lessonOrder);
+  }
+  if (practice) {
+    context.options = practice->options;
+    context.wpm = practice->wpm;
+    context.farnsworth = practice->farnsworth;
+  }
+  if (job.wpm) context.wpm = job.wpm, context.farnsworth = job.farnsworth.value_or(*job.wpm);
+  return context;
 }
 
 }  // namespace
@@ -37,45 +80,34 @@ ScoredCopy scoreFiles(const ScoreJob& job) {
   const std::u32string copy = readScoreText(job.copyPath, "copy");
   ScoredCopy scored;
   scored.keyHash = symbolHash(key);
-  if (!job.progressPath.empty()) {
-    try {
-      if (auto store = ProgressStore::openForReading(job.progressPath)) {
-        scored.practice = store->findPractice(scored.keyHash);
-      }
-    } catch (const Refusal&) {
-      // The same fault stops recordScore with its message, after the report.
-    }
-  }
-  if (job.lesson) {
-    scored.lesson =
-        lessonContext(job.lesson->text, job.lesson->min, job.lesson->max, job.lessonOrder);
-  } else if (scored.practice && !scored.practice->lesson.empty() && scored.practice->lessonMin &&
-             scored.practice->lessonMax) {
-    scored.lesson = lessonContext(scored.practice->lesson, *scored.practice->lessonMin,
-                                  *scored.practice->lessonMax, job.lessonOrder);
-  }
+  scored.copyHash = symbolHash(copy);
+  lookUp(job, scored);
+  scored.lesson = sessionContext(job, scored.practice);
   scored.score = scoreCopy(key, copy);
-  scored.report = keyLine(job, scored.practice, scored.lesson) +
-                  formatReport(scored.score, scored.lesson, job.style);
+  scored.report = keyLine(job, scored) + formatReport(scored.score, scored.lesson, job.style);
   return scored;
 }
 
 std::string recordScore(const ScoreJob& job, const ScoredCopy& scored) {
+  if (scored.swapped) return "Not recorded: give the two files the other way round.\n";
   SessionRecord r;
   r.at = job.now;
   r.lesson = scored.lesson.lesson;
-  if (scored.practice) {
-    r.wpm = scored.practice->wpm;
-    r.farnsworth = scored.practice->farnsworth;
-    r.seed = scored.practice->seed;
-  }
+  r.wpm = scored.lesson.wpm;
+  r.farnsworth = scored.lesson.farnsworth;
+  if (scored.practice) r.seed = scored.practice->seed;
   r.keyHash = scored.keyHash;
+  r.copyHash = scored.copyHash;
   r.sent = scored.score.sent;
   r.right = scored.score.right;
   r.extra = scored.score.extra;
   r.chars = scored.score.chars;
   r.confusions = scored.score.confusions;
   ProgressStore store = ProgressStore::openForWriting(job.progressPath, job.createFolder);
+  if (const auto earlier = store.findSession(r.keyHash, r.copyHash)) {
+    return "Already recorded as session " + std::to_string(*earlier) + " in " + job.progressPath +
+           "; the same copy of the same key is recorded once.\n";
+  }
   const int64_t id = store.recordSession(r);
   return "Recorded as session " + std::to_string(id) + " in " + job.progressPath + ".\n";
 }
@@ -102,11 +134,11 @@ std::vector<std::pair<char32_t, int>> weakRepeats(const std::string& path,
 }
 
 void recordPracticeText(const std::string& path, bool createFolder, std::string_view text,
-                        PracticeRecord practice, bool prosignCodes) {
+                        PracticeRecord practice, bool prosignCodes, const StoreOptions& options) {
   const std::u32string symbols = toSymbols(text, "practice text", prosignCodes);
   if (symbols.empty()) return;
   practice.hash = symbolHash(symbols);
-  ProgressStore::openForWriting(path, createFolder).recordPractice(practice);
+  ProgressStore::openForWriting(path, createFolder, options).recordPractice(practice);
 }
 
 }  // namespace kc

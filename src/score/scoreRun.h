@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "score/progressStore.h"
-#include "score/score.h"
+#include "score/scoreReport.h"
 #include "score/weighting.h"
 
 namespace kc {
@@ -24,10 +24,14 @@ struct LessonSelection {
 
 struct ScoreJob {
   std::string copyPath, keyPath;
-  std::optional<LessonSelection> lesson;  // given with the score; else from the history
+  std::optional<LessonSelection> lesson;   // given with the score; else from the history
+  std::optional<int64_t> wpm, farnsworth;  // given with the score (a key keyed elsewhere)
   std::u32string lessonOrder;
-  std::string progressPath;   // empty: nothing is looked up or recorded (-noLog)
+  std::string progressPath;   // empty: nothing is recorded (-noLog)
   bool createFolder = false;  // make the progress file's folder (the default place)
+  // Progress files the key is looked up in, read-only, in order: a key made
+  // by a run that recorded elsewhere (or a score with -noLog) is still known.
+  std::vector<std::string> lookupPaths;
   ReportStyle style;
   std::string now;  // local date and time of the session
 };
@@ -36,7 +40,10 @@ struct ScoredCopy {
   Score score;
   LessonContext lesson;
   std::optional<PracticeRecord> practice;  // what made the key, when known
-  std::string keyHash;
+  std::string keyHash, copyHash;
+  // The copy is a practice text the program wrote and the key is not: the
+  // two files were most likely given the other way round.
+  bool swapped = false;
   std::string report;  // what the learner reads
 };
 
@@ -45,8 +52,10 @@ struct ScoredCopy {
 // scored; a progress file that cannot be read is left to recordScore.
 ScoredCopy scoreFiles(const ScoreJob& job);
 
-// Stores the scored copy as a session and returns the line that says so.
-// Refuses (exit 4) when the progress file cannot take it.
+// Stores the scored copy as a session and returns the line that says so. A
+// copy of the same key scored before, or one whose files seem swapped, is
+// not stored again; the line says why. Refuses (exit 4) when the progress
+// file cannot take it.
 std::string recordScore(const ScoreJob& job, const ScoredCopy& scored);
 
 // The sessions a lesson value names: those of a lesson inside a range
@@ -66,6 +75,7 @@ std::vector<std::pair<char32_t, int>> weakRepeats(const std::string& path,
 // text holds prosigns as their code characters, as generators make it
 // (sending practice writes them out and keeps punctuation as it is).
 void recordPracticeText(const std::string& path, bool createFolder, std::string_view text,
-                        PracticeRecord practice, bool prosignCodes = true);
+                        PracticeRecord practice, bool prosignCodes = true,
+                        const StoreOptions& options = {});
 
 }  // namespace kc

@@ -19,7 +19,7 @@ void Player::start(std::string text, const Timing& timing, double tone) {
   stop();
   text_ = std::move(text);
   timing_ = timing;
-  keyer_.emplace(text_, timing, tone, sink_.sampleRate());
+  keyer_.emplace(text_, timing, tone, sink_.sampleRate(), nullptr, 0.0);
   // The tail after the closing gap only keeps file players from cutting
   // the last character; a live sink keeps sounding anyway.
   renderEnd_ = keyer_->totalSamples() - keyer_->tailSamples();

@@ -1,7 +1,10 @@
 #include "shaping/delimiters.h"
 
+#include "core/console.h"
+#include "core/exitCodes.h"
+#include "core/refusal.h"
+#include "options/optionTable.h"
 #include "options/optionValues.h"
-#include "options/options.h"
 #include "prosigns/prosign.h"
 #include "util/utf8.h"
 
@@ -22,40 +25,39 @@ const std::string& pick(Rng& rng, const std::vector<std::string>& list) {
 
 }  // namespace
 
-void processDelimiter(Run& run, std::string_view field) {
+std::vector<std::string> delimiterFieldStrings(std::string_view field) {
   const std::u32string upper = decodeUtf8(toUpper(field));
-  if (isRangeField(upper)) {
-    for (std::string& one : expandDelimiterRange(run, upper[0], upper[2]))
-      run.lists.delimiterList.push_back(std::move(one));
-    return;
-  }
-  ckValidListString(run, field, "delimiter");
+  if (isRangeField(upper)) return expandDelimiterRange(upper[0], upper[2]);
+  return {checkedDelimiterField(field)};
 }
 
-void setupDelimiters(Run& run) {
-  const Settings& s = run.settings;
+std::vector<std::string> delimiterListOf(const Settings& s) {
   if (s.delimMax > kMaxDelimiters)
-    fail(run, kExitFailure,
-         fillIn("\nError: DM, delimiter multiple min >= 0, max <= %d.\n",
-                {std::to_string(kMaxDelimiters)}));
-  if (!(s.delimMin > 0 || s.review)) return;
+    refuse(kExitFailure, fillIn("\nError: DM, delimiter multiple min >= 0, max <= %d.\n",
+                                {std::to_string(kMaxDelimiters)}));
+  std::vector<std::string> list;
+  if (!(s.delimMin > 0 || s.review)) return list;
+  const auto add = [&list](std::string_view field) {
+    for (std::string& one : delimiterFieldStrings(field)) list.push_back(std::move(one));
+  };
   for (const std::string& field : splitAt(s.delimiter, '|')) {
     if (field.empty()) continue;
     if (containsProsignShape(field)) {
       const std::string trimmed = trimSpace(field);
       if (!ckProsign(trimmed))
-        fail(run, kExitFormat,
-             fillIn("\nError: option <delimiter> has more than a prosign in a field: %s \n",
-                    {trimmed}));
-      processDelimiter(run, trimmed);
+        refuse(kExitFormat,
+               fillIn("\nError: option <delimiter> has more than a prosign in a field: %s \n",
+                      {trimmed}));
+      add(trimmed);
     } else {
       if (field.find_first_of("<>^") != std::string::npos)
-        fail(run, kExitFormat,
-             fillIn("\nError: option <delimiter> contains invalid prosign format < %s >.\n",
-                    {field}));
-      processDelimiter(run, field);
+        refuse(kExitFormat,
+               fillIn("\nError: option <delimiter> contains invalid prosign format < %s >.\n",
+                      {field}));
+      add(field);
     }
   }
+  return list;
 }
 
 void appendDelimitersFresh(const Settings& s, Rng& rng, const std::vector<std::string>& list,

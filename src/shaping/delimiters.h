@@ -6,17 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "app/run.h"
+#include "core/settings.h"
+#include "util/random.h"
 
 namespace kc {
 
-// Checks the delimiterNum bound (exit 1) and, when delimiters are used or
-// review is set, parses the delimiter option into the delimiter list
-// (exit 77 for a malformed prosign field, 7/99 for list errors).
-void setupDelimiters(Run& run);
+// The delimiter strings of the options: empty unless delimiters are used or
+// review is set. Throws Refusal with exit 1 past the delimiterNum bound,
+// 77 for a malformed prosign field, 7/98/99 for list errors.
+std::vector<std::string> delimiterListOf(const Settings& s);
 
-// Handles one range or plain field.
-void processDelimiter(Run& run, std::string_view field);
+// The strings of one field: each character of a range, or the field itself.
+std::vector<std::string> delimiterFieldStrings(std::string_view field);
 
 // Appends delimiter strings with the bound drawn afresh before each string
 // (exactly delimMax of them when min = max). An empty list adds nothing.

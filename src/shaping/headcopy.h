@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "modes/generator.h"
+#include "core/console.h"
+#include "core/lists.h"
+#include "core/settings.h"
+#include "util/random.h"
 
 namespace kc {
 

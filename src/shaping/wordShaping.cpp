@@ -122,11 +122,10 @@ std::string prepWord(const Settings& s, const Lists& lists, Random& random, std:
   return shaped;
 }
 
-std::string doOutput(const Settings& s, const Lists& lists, Random& random, Console& console,
-                     const std::vector<std::string>& words) {
+std::string shapeWords(const Settings& s, const Lists& lists, Random& random,
+                       const std::vector<std::string>& words) {
   std::optional<GroupDrawer> groups;
-  if (s.mixedMode > 0)
-    groups.emplace(s, lists, buildCharSlice(s, lists, random.walk, console), true);
+  if (s.mixedMode > 0) groups.emplace(s, lists, buildCharSlice(s, lists, random.walk), true);
   std::string text;
   for (size_t i = 0; i < words.size(); ++i) {
     std::string shaped = s.headCopy == 2

@@ -9,15 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "modes/codeGroups.h"
-#include "modes/generator.h"
+#include "core/console.h"
+#include "core/lists.h"
+#include "core/settings.h"
+#include "shaping/groupDrawer.h"
+#include "util/random.h"
 
 namespace kc {
 
 // The practice text of a word list: each word shaped, "~" shown as a space.
 // In mixed mode exit 666 when there are no code-group characters.
-std::string doOutput(const Settings& s, const Lists& lists, Random& random, Console& console,
-                     const std::vector<std::string>& words);
+std::string shapeWords(const Settings& s, const Lists& lists, Random& random,
+                       const std::vector<std::string>& words);
 
 // One word shaped; position is its index in the list; groups (needed from
 // mixedMode 2 on) draws the code groups mixed in between the words.

@@ -705,7 +705,8 @@ namespace {
 // The report of a copy of "KM" that is right, before its last line.
 const std::string kRightReport =
     "Key key.txt.\n\nKey and copy, item by item (x wrong, - missing, + extra, ~ swapped):\n\n"
-    "key   KM\ncopy  KM\n\nRight: 2 of 2 characters sent (100.0 %).\n\n"
+    "key   KM\ncopy  KM\n\nRight: 2 of 2 characters sent (100.0 %).\n"
+    "Accuracy: 1 - (wrong + missing + extra) / sent = 1 - (0 + 0 + 0) / 2 = 100.0 %.\n\n"
     "Character  Sent  Right  Accuracy  Taken for\nK             1      1   100.0 %\n"
     "M             1      1   100.0 %\n\nVerdict: 100.0 %, ready for the next lesson.\n\n";
 
@@ -822,7 +823,7 @@ TEST(Cli, ScoringAndProgress) {
          EXPECT_EQ(o.code, 0);
          EXPECT_EQ(o.out.substr(0, o.out.find(',')), "Key key.txt: lesson 5");
          EXPECT_NE(o.out.find("Verdict: 100.0 %, ready for the next lesson: lesson 6 adds S.\n"
-                              "  keyclacker -codeGroups -lesson=6\n"),
+                              "  keyclacker -codeGroups -lesson=6 -must=S\n"),
                    std::string::npos)
              << o.out;
        }},

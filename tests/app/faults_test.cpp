@@ -61,9 +61,8 @@ TEST(Faults, OutputFileSurvivesEveryRunThatDoesNotSayYes) {
 TEST(Faults, ClosedStandardInputCountsAsNo) {
   TempDir dir;
   dir.write("o.txt", "keep");
-  const std::string command = "cd '" + dir.path() +
-                              "' && '" KC_BINARY
-                              "' -codeGroups -outFile=o.txt >out.txt 2>err.txt <&-";
+  const std::string command = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + dir.file("data") +
+                              "' '" KC_BINARY "' -codeGroups -outFile=o.txt >out.txt 2>err.txt <&-";
   const int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir.read("o.txt"), "keep");
@@ -233,8 +232,8 @@ TEST(Faults, LessonFileSizeLimit) {
 // Piped into a reader that stops early, the run ends without a message.
 TEST(Faults, ClosedPipeEndsQuietly) {
   TempDir dir;
-  const std::string command = "cd '" + dir.path() +
-                              "' && '" KC_BINARY
+  const std::string command = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + dir.file("data") +
+                              "' '" KC_BINARY
                               "' -codeGroups -num=5000 2>err.txt | head -c 10 >out.txt";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(dir.read("out.txt").size(), 10u);

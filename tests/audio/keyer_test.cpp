@@ -305,10 +305,10 @@ TEST(Keyer, KeyIntoFeedsTheSinkAtItsRate) {
   const Row rows[] = {
       {.name = "8 kHz",
        .rate = 8000,
-       .settings = {.wpm = 20, .effectiveWpm = 20, .frequency = 600}},
+       .settings = {.wpm = 20, .effectiveWpm = 20, .frequency = 600, .conditions = {}, .seed = 0}},
       {.name = "Farnsworth, 24 kHz",
        .rate = 24000,
-       .settings = {.wpm = 25, .effectiveWpm = 10, .frequency = 700}},
+       .settings = {.wpm = 25, .effectiveWpm = 10, .frequency = 700, .conditions = {}, .seed = 0}},
   };
   const std::string text = repeated("PARIS", 3);
   for (const Row& row : rows) {
@@ -354,6 +354,27 @@ TEST(Keyer, KeyIntoStopsAtARefusingSink) {
   EXPECT_THROW(keyInto(repeated("PARIS", 5), AudioSettings{}, sink), std::runtime_error);
   EXPECT_EQ(sink.blocks, 2);
   EXPECT_FALSE(sink.finished);
+}
+
+// The sound starts after a fifth of a second of silence, so that a player
+// or sound card that wakes late does not cut off the first dot; the first
+// tone reaches half its level exactly there.
+TEST(Keyer, LeadInOfSilenceBeforeTheFirstTone) {
+  for (const int rate : {8000, 22050, 24000}) {
+    SCOPED_TRACE(rate);
+    Keyer keyer("E", morseTiming(20, 20), rate / 4.0, rate);
+    std::vector<float> samples(static_cast<size_t>(keyer.totalSamples()));
+    for (size_t at = 0; at < samples.size();) at += keyer.render(std::span(samples).subspan(at));
+    const auto first = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
+    const auto silent = first - samples.begin();
+    // Silent up to 0.2 s, where the rising edge starts; the tone reaches
+    // half its level half an edge later.
+    EXPECT_GE(silent, std::llround(0.2 * rate));
+    EXPECT_LE(silent, std::llround(0.2 * rate) + 1);
+    const std::vector<Mark> marks = testing::quarterRateMarks(samples);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(marks[0].start), 0.2 * rate + keyer.edgeSamples() / 2, 1);
+  }
 }
 
 }  // namespace

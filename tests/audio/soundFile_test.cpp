@@ -11,11 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "audio/keyer.h"
 #include "audio/mp3Halves.h"
@@ -137,8 +140,8 @@ Halves mp3InHalves(const TempDir& dir, std::string_view text, const AudioSetting
   const std::string name = dir.file("halves.mp3");
   const Fd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   EXPECT_TRUE(fd);
-  const Mp3Halves how =
-      writeMp3Halves(name, fd.get(), *soundFormatFor(name), text, settings, seam, nullptr, start);
+  const Mp3Halves how = writeMp3Halves(name, name, fd.get(), *soundFormatFor(name), text, settings,
+                                       seam, nullptr, start);
   return {how, dir.read("halves.mp3")};
 }
 
@@ -404,6 +407,166 @@ TEST(SoundFile, LongMp3IsWrittenWithoutASecondThread) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(listing(dir), std::set<std::string>{"long.mp3"});
   EXPECT_LT(mp3Error(dir.file("long.mp3"), text, settings), 0.05);
+}
+
+// Everything a reader of the named pipe gets, read on a thread of its own;
+// a reader that stops after `keep` bytes closes its end and goes.
+class PipeReader {
+ public:
+  PipeReader(const std::string& name, size_t keep = SIZE_MAX)
+      : thread_([this, name, keep] {
+          const Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+          char buffer[4096];
+          while (bytes_.size() < keep) {
+            const ssize_t n =
+                ::read(fd.get(), buffer, std::min(sizeof buffer, keep - bytes_.size()));
+            if (n <= 0) break;
+            bytes_.append(buffer, static_cast<size_t>(n));
+          }
+        }) {}
+  const std::string& bytes() {
+    thread_.join();
+    return bytes_;
+  }
+
+ private:
+  std::string bytes_;
+  std::jthread thread_;
+};
+
+// The samples of a sound file read block by block: a stream written to a
+// pipe cannot go back to record its length in the header.
+std::vector<float> readStream(const std::string& name, int& rate) {
+  SF_INFO info = {};
+  SNDFILE* file = sf_open(name.c_str(), SFM_READ, &info);
+  EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+  if (file == nullptr) return {};
+  rate = info.samplerate;
+  std::vector<float> samples, block(4096);
+  while (const sf_count_t n =
+             sf_read_float(file, block.data(), static_cast<sf_count_t>(block.size())))
+    samples.insert(samples.end(), block.begin(), block.begin() + n);
+  sf_close(file);
+  return samples;
+}
+
+// A pipe or a device takes the sound in one pass: an Ogg stream was read
+// back to be renumbered ("Illegal seek" after everything was sent) and a
+// long MP3 was cut at its seam (a failed ftruncate after half of it).
+TEST(SoundFile, PipesAndDevicesTakeTheSoundInOnePass) {
+  struct Row {
+    const char* name;
+    std::string text;
+  };
+  const Row rows[] = {
+      {.name = "x.flac", .text = kText},
+      {.name = "x.ogg", .text = kText},
+      {.name = "x.opus", .text = kText},
+      {.name = "x.mp3", .text = repeated("PARIS 50", 20)},
+  };
+  AudioSettings settings;
+  settings.wpm = 25;
+  settings.effectiveWpm = 25;
+  const Timing timing = morseTiming(settings.wpm, settings.effectiveWpm);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file(row.name).c_str(), 0600), 0);
+    PipeReader reader(dir.file(row.name));
+    writeMorseAudio(dir.file(row.name), row.text, settings);
+    const std::string bytes = reader.bytes();
+    dir.write(std::string("got") + row.name, bytes);
+    int rate = 0;
+    const std::vector<float> samples = readStream(dir.file(std::string("got") + row.name), rate);
+    const std::string expected = row.text == kText ? "CQ CQ DE W1AW = K" : "";
+    if (!expected.empty()) {
+      EXPECT_EQ(testing::decodeMorse(samples, settings.frequency, rate, timing.dot, timing.spacing),
+                expected);
+    } else {
+      EXPECT_LT(mp3Error(dir.file(std::string("got") + row.name), row.text, settings), 0.05);
+    }
+    // A device behind a link with the format's ending.
+    std::filesystem::create_symlink("/dev/null", dir.file(std::string("null") + row.name));
+    writeMorseAudio(dir.file(std::string("null") + row.name), row.text, settings);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  }
+}
+
+// A reader that goes away ends the writing with exit 9; the pipe used to be
+// opened for reading too, so no broken pipe ever came and the run waited
+// forever.
+TEST(SoundFile, PipeWhoseReaderLeavesEndsTheRun) {
+  TempDir dir, reportDir;
+  ASSERT_EQ(::mkfifo(dir.file("p.flac").c_str(), 0600), 0);
+  const int status = inChild(reportDir.file("message"), [&] {
+    ::alarm(20);  // a hang ends the child by SIGALRM, which fails below
+    PipeReader reader(dir.file("p.flac"), 1000);
+    try {
+      writeMorseAudio(dir.file("p.flac"), repeated("PARIS", 200), AudioSettings{});
+    } catch (...) {
+      reader.bytes();
+      throw;
+    }
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), kExitWrite);
+  EXPECT_EQ(reportDir.read("message"),
+            "\nError: writing the audio file <" + dir.file("p.flac") + "> failed: Broken pipe.\n");
+}
+
+// A WAV file counts its bytes in 32 bits: one over 4 GiB was written with
+// wrapped sizes (players read 6 of 33 hours). It is refused before a file
+// is made.
+TEST(SoundFile, WavOverFourGibibytesIsRefusedBeforeWriting) {
+  TempDir dir;
+  dir.write("long.wav", "old bytes");
+  // 100000 seconds of pause: 27.8 hours, 4.1 GiB at 22050 samples a second.
+  const std::string text = "E |S100000000 E";
+  std::string message;
+  int exitCode = kExitOk;
+  try {
+    writeMorseAudio(dir.file("long.wav"), text, AudioSettings{});
+  } catch (const Refusal& refusal) {
+    message = refusal.message;
+    exitCode = refusal.exitCode;
+  }
+  EXPECT_EQ(exitCode, kExitWrite);
+  EXPECT_EQ(message, "\nError: the audio file <" + dir.file("long.wav") +
+                         "> would take 4.1 GiB (27.8 hours), more than a WAV file can hold "
+                         "(4 GiB). Write it as .flac or .mp3 instead.\n");
+  EXPECT_EQ(listing(dir), std::set<std::string>{"long.wav"});
+  EXPECT_EQ(dir.read("long.wav"), "old bytes");
+}
+
+// The second half of a long MP3 is made beside the file that is replaced:
+// beside a link in a read-only folder it could not be made at all. Root
+// may write a read-only folder, so the writing runs as nobody.
+TEST(SoundFile, LongMp3ThroughALinkInAReadOnlyFolder) {
+  const std::string text = repeated("PARIS 50", 20);
+  AudioSettings settings;
+  settings.wpm = 25;
+  settings.effectiveWpm = 25;
+  if (!mp3Seam(Keyer(text, morseTiming(25, 25), settings.frequency, 8000), 8000)) {
+    GTEST_SKIP() << "one core: every MP3 is encoded whole, with no second half";
+  }
+  TempDir dir, reportDir;
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(reportDir.path().c_str(), 0777);
+  std::filesystem::create_directory(dir.file("ro"));
+  std::filesystem::create_directory(dir.file("rw"));
+  dir.write("rw/real.mp3", "old bytes");
+  std::filesystem::create_symlink("../rw/real.mp3", dir.file("ro/link.mp3"));
+  ::chmod(dir.file("rw").c_str(), 0777);
+  ::chmod(dir.file("rw/real.mp3").c_str(), 0666);
+  ::chmod(dir.file("ro").c_str(), 0555);
+  const int status = inChild(reportDir.file("message"), [&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    writeMorseAudio(dir.file("ro/link.mp3"), text, settings);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << reportDir.read("message");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("ro/link.mp3")));
+  EXPECT_LT(mp3Error(dir.file("rw/real.mp3"), text, settings), 0.05);
 }
 
 TEST(SoundFile, CompleteFileReplacesTheOldOneAndKeepsItsPermissions) {

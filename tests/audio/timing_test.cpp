@@ -140,5 +140,67 @@ TEST(Timing, CutTextLastsWhatItWillBeKeyedAs) {
   }
 }
 
+// A cut asked for exactly a word's length keeps that word and no more,
+// with the gaps inside its characters counted: PARIS has nine of them, so
+// a count that forgot them would find the first word short (E would not
+// tell, having none).
+TEST(Timing, CutAtExactlyAWordsLength) {
+  struct Row {
+    const char* name;
+    double wpm, effective;
+    std::string text;
+    int words;      // the cut is asked for the length of this many words
+    double excess;  // seconds added to that length
+    std::string kept;
+  };
+  const std::string paris = "PARIS PARIS PARIS";
+  const Row rows[] = {
+      {.name = "one word",
+       .wpm = 20,
+       .effective = 20,
+       .text = paris,
+       .words = 1,
+       .excess = 0,
+       .kept = "PARIS"},
+      {.name = "two words",
+       .wpm = 20,
+       .effective = 20,
+       .text = paris,
+       .words = 2,
+       .excess = 0,
+       .kept = "PARIS PARIS"},
+      {.name = "a hair over one word",
+       .wpm = 20,
+       .effective = 20,
+       .text = paris,
+       .words = 1,
+       .excess = 1e-6,
+       .kept = "PARIS PARIS"},
+      {.name = "Farnsworth, one word",
+       .wpm = 25,
+       .effective = 10,
+       .text = paris,
+       .words = 1,
+       .excess = 0,
+       .kept = "PARIS"},
+      {.name = "a prosign's letters run together",
+       .wpm = 20,
+       .effective = 20,
+       .text = "<SK> <SK> <SK>",
+       .words = 2,
+       .excess = 0,
+       .kept = "<SK> <SK>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Timing timing = morseTiming(row.wpm, row.effective);
+    const std::string words = row.text.substr(0, row.text.find(' ') * row.words + row.words - 1);
+    const double seconds = keyedSeconds(words, timing) + row.excess;
+    EXPECT_EQ(row.text.substr(0, cutAtSeconds(row.text, timing, seconds)), row.kept);
+  }
+  // PARIS is the standard word: 50 units, 3 s at 20 wpm.
+  EXPECT_NEAR(keyedSeconds("PARIS", morseTiming(20, 20)), 3.0, 1e-12);
+}
+
 }  // namespace
 }  // namespace kc

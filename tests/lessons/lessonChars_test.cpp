@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "lessons/lessonChars.h"
 #include "prosigns/prosignCodes.h"
 #include "support/changeDir.h"
@@ -132,43 +134,36 @@ TEST(ReadLessonCharFile, Table) {
     EXPECT_NE(o.out.find("\ncgList=" + prosignText(c.cgList) + "\n"), std::string::npos) << o.out;
     // The first lesson of the range, counted from 0, where review's
     // question about earlier lessons starts.
-    TestRun t;
-    t.run.settings.lesson = c.lesson;
+    SelectedLessons selection;
     {
       ChangeDir cd(dir.path());
-      readLessonCharFile(t.run);
+      const std::optional<std::string> content = readLessonFileContent();
+      EXPECT_EQ(content.has_value(), c.file != nullptr);
+      selection = selectLessons(c.lesson, content ? &*content : nullptr);
     }
-    EXPECT_EQ(t.run.settings.lessonMin, c.lessonMin);
-    EXPECT_EQ(t.run.settings.cgList, c.cgList);
+    EXPECT_EQ(selection.min, c.lessonMin);
+    EXPECT_EQ(selection.chars, c.cgList);
   }
 }
 
-TEST(ReadLessonCharFile, KeepsWholeOrderAndMinimum) {
-  TempDir dir;
-  TestRun t;
-  t.run.settings.lesson = "3:5";
-  {
-    ChangeDir cd(dir.path());
-    readLessonCharFile(t.run);
-  }
-  EXPECT_EQ(t.run.settings.cgList, "URE");
-  EXPECT_EQ(encodeUtf8(t.run.lists.lessonOrder), kAll);
-  EXPECT_EQ(t.run.settings.lessonMin, 2);
-  EXPECT_EQ(t.run.settings.lessonMax, 4);
+TEST(SelectLessons, KeepsWholeOrderAndMinimum) {
+  const SelectedLessons selection = selectLessons("3:5", nullptr);
+  EXPECT_EQ(selection.chars, "URE");
+  EXPECT_EQ(encodeUtf8(selection.order), kAll);
+  EXPECT_EQ(selection.min, 2);
+  EXPECT_EQ(selection.max, 4);
 }
 
 TEST(ReadLessonCharFile, SendIgnoresTheFile) {
   TempDir dir;
   dir.write("lessonChars.txt", "XYZ");
-  TestRun t;
-  t.run.settings.lesson = "0";
-  t.run.settings.send = "1";
-  {
-    ChangeDir cd(dir.path());
-    readLessonCharFile(t.run);
-  }
-  EXPECT_EQ(t.out.str(), "");
-  EXPECT_EQ(t.run.settings.cgList, kAll);
+  const auto o = runInProcess({"-send=1", "-lesson=0", "-help=OPTIONS"}, dir.path());
+  EXPECT_EQ(o.code, kExitFailure);
+  // No notice of the built-in order either: send groups always use it.
+  EXPECT_TRUE(o.out.starts_with("\n\t\tYour command line plus default values")) << o.out;
+  EXPECT_NE(o.out.find("\ncgList=" + prosignText(selectLessons("0", nullptr).chars) + "\n"),
+            std::string::npos)
+      << o.out;
 }
 
 }  // namespace

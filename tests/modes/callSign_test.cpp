@@ -339,7 +339,7 @@ TEST(CallSignTest, RefusedSelections) {
     t.run.lists.lessonOrder = decodeUtf8(row.selection);
     t.run.settings.lesson = row.lesson;
     t.run.settings.num = 10;
-    EXPECT_EQ(exitCodeOf([&] { testing::generate(t, doCallSigns); }), kExitUsage);
+    EXPECT_EQ(exitCodeOf(t.run.console, [&] { testing::generate(t, doCallSigns); }), kExitUsage);
     EXPECT_EQ(t.out.str(), row.firstLine + "\n       lesson <" + row.lesson +
                                "> characters are: <" + row.shown + ">\n" + row.hint);
   }

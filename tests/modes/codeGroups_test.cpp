@@ -80,20 +80,18 @@ TEST(MakeGroups, PoolGivesEveryCharacterEqualShare) {
 TEST(BuildCharSlice, SizesAndEmptyBase) {
   TestRun t;
   setUp(t.run.settings, "ABC", 2, 5, 5);
-  const Pool pool = buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk, t.run.console);
+  const Pool pool = buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk);
   EXPECT_EQ(encodeUtf8(std::u32string(pool.begin(), pool.end())), "ABCABCABCA");
   t.run.settings.mixedMode = 3;
   t.run.settings.num = 10;
-  EXPECT_EQ(buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk, t.run.console).size(),
-            15u);
+  EXPECT_EQ(buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk).size(), 15u);
   t.run.settings.num = 2;
-  EXPECT_EQ(buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk, t.run.console).size(),
-            5u);
+  EXPECT_EQ(buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk).size(), 5u);
   setUp(t.run.settings, "", 2, 5, 5);
-  EXPECT_EQ(testing::exitCodeOf([&] {
-              buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk, t.run.console);
-            }),
-            666);
+  EXPECT_EQ(
+      testing::exitCodeOf(t.run.console,
+                          [&] { buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk); }),
+      666);
   EXPECT_EQ(t.out.str(), "code error codeGroups\n");
 }
 

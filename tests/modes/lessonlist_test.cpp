@@ -135,7 +135,7 @@ TEST(LessonListTest, RandomShufflesEveryPass) {
 TEST(LessonListTest, EmptySelectionIsRefused) {
   TestRun t;
   t.run.settings.num = 5;
-  EXPECT_EQ(exitCodeOf([&] { testing::generate(t, lessonlist); }), kExitWrite);
+  EXPECT_EQ(exitCodeOf(t.run.console, [&] { testing::generate(t, lessonlist); }), kExitWrite);
   EXPECT_EQ(t.out.str(), "\nError: input string too short, increase <lesson>.\n");
 }
 

@@ -263,7 +263,7 @@ TEST(Permute, SelectionTooShort) {
     t.run.settings.cgList = list;
     t.run.settings.permute = "t";
     t.run.settings.num = 100;
-    EXPECT_EQ(exitCodeOf([&t] { testing::generate(t, permute); }), kExitWrite);
+    EXPECT_EQ(exitCodeOf(t.run.console, [&t] { testing::generate(t, permute); }), kExitWrite);
     EXPECT_EQ(t.out.str(), "\nError: input string too short, increase <lesson>.\n");
   }
 }

@@ -308,7 +308,7 @@ TEST(ReviewTest, IncludeQuestion) {
 
 TEST(ReviewTest, EmptySelectionIsRefused) {
   TestRun t;
-  EXPECT_EQ(exitCodeOf([&] { testing::generate(t, review); }), kExitFailure);
+  EXPECT_EQ(exitCodeOf(t.run.console, [&] { testing::generate(t, review); }), kExitFailure);
   EXPECT_EQ(t.out.str(), "\nError: the review option requires a non-empty cglist\n");
 }
 

@@ -225,7 +225,7 @@ TEST(SendGroups, Errors) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TestRun t;
-    EXPECT_EQ(exitCodeOf([&] { runSend(t, row.setup); }), kExitFailure);
+    EXPECT_EQ(exitCodeOf(t.run.console, [&] { runSend(t, row.setup); }), kExitFailure);
     EXPECT_EQ(t.out.str(), row.out);
   }
 }

@@ -40,9 +40,7 @@ struct TextRun {
     s.inLenMax = 5;
     s.repeatCount = 1;
   }
-  std::vector<std::string> read() {
-    return readStringsFile(t.run.settings, t.run.random.shuffler, t.run.console);
-  }
+  std::vector<std::string> read() { return readStringsFile(t.run.settings, t.run.random.shuffler); }
 };
 
 TEST(TextFileTest, AcceptsTokensOfTheList) {
@@ -143,13 +141,9 @@ TEST(TextFileTest, MissingInputsEndWithExitOne) {
     TextRun r("a");
     if (row.noFile) r.t.run.settings.textFile.clear();
     r.t.run.settings.inList = row.inList;
-    try {
-      r.read();
-      FAIL() << "no exit";
-    } catch (const ExitRequest& e) {
-      EXPECT_EQ(e.code, 1);
-    }
-    EXPECT_EQ(r.t.out.str(), row.out);
+    const Refusal refusal = testing::refusalOf([&] { r.read(); });
+    EXPECT_EQ(refusal.exitCode, 1);
+    EXPECT_EQ(refusal.message, row.out);
   }
 }
 

@@ -27,15 +27,15 @@ const std::string kSorry =
 
 using testing::wordSettings;
 
-// The run's exit request and what it printed.
+// The run's exit code and what it printed, its refusal's message included.
 Outcome runToEnd(TestRun& t, Generator mode) {
   Outcome o;
   try {
     o.out = testing::generate(t, mode);
     o.code = 0;
-  } catch (const ExitRequest& e) {
-    o.code = e.code;
-    o.out = t.out.str();
+  } catch (const Refusal& refusal) {
+    o.code = refusal.exitCode;
+    o.out = t.out.str() + refusal.message;
   }
   return o;
 }
@@ -82,7 +82,7 @@ TEST(FillArrayTest, RepeatsWordsEvenlyUpToNum) {
       t.run.settings.unique = row.unique;
       std::unordered_set<std::string> words;
       for (int i = 0; i < row.words; ++i) words.insert("W" + std::to_string(i));
-      const auto list = fillArray(t.run.settings, t.run.lists, words, t.run.random, t.run.console);
+      const auto list = fillArray(t.run.settings, t.run.lists, words, t.run.random);
       EXPECT_EQ(sortedCounts(list), row.counts);
       EXPECT_EQ(tally(list).size(), static_cast<size_t>(row.words));
     }
@@ -161,7 +161,7 @@ TEST(MixProsignsTest, DoublesProsignsAndKeepsWordOrder) {
     TestRun t(4);
     t.run.lists.prosignWords = row.prosigns;
     HeldList list{numbered(row.words), row.words, 0};
-    mixProsigns(t.run.settings, t.run.lists, list, row.keepOrder, t.run.random, t.run.console);
+    mixProsigns(t.run.settings, t.run.lists, list, row.keepOrder, t.run.random);
     EXPECT_EQ(list.head.size(), row.length);
     EXPECT_EQ(list.length, static_cast<int64_t>(row.length));
     std::vector<std::string> words;
@@ -187,8 +187,7 @@ TEST(MixProsignsTest, HeldHeadEqualsTheWholeListsStart) {
     TestRun whole(seed);
     whole.run.lists.prosignWords = {"<BT>", "^AR"};
     HeldList all{numbered(300), 300, 0};
-    mixProsigns(whole.run.settings, whole.run.lists, all, true, whole.run.random,
-                whole.run.console);
+    mixProsigns(whole.run.settings, whole.run.lists, all, true, whole.run.random);
     for (size_t limit : {1, 7, 50, 299, 400}) {
       SCOPED_TRACE(limit);
       TestRun part(seed);
@@ -196,7 +195,7 @@ TEST(MixProsignsTest, HeldHeadEqualsTheWholeListsStart) {
       std::vector<std::string> head = numbered(300);
       head.resize(std::min<size_t>(limit, head.size()));
       HeldList held{head, 300, limit};
-      mixProsigns(part.run.settings, part.run.lists, held, true, part.run.random, part.run.console);
+      mixProsigns(part.run.settings, part.run.lists, held, true, part.run.random);
       const std::vector<std::string> expected(
           all.head.begin(),
           all.head.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.head.size())));
@@ -213,13 +212,10 @@ TEST(MixProsignsTest, TooFewWordsEndTheRun) {
     t.run.settings.prosignFile = "ps.txt";
     t.run.lists.prosignWords = {"<BT>", "<AR>"};
     HeldList list{numbered(2), 2, 0};
-    try {
-      mixProsigns(t.run.settings, t.run.lists, list, keepOrder, t.run.random, t.run.console);
-      FAIL() << "no exit";
-    } catch (const ExitRequest& e) {
-      EXPECT_EQ(e.code, keepOrder ? 56 : 54);
-    }
-    EXPECT_EQ(t.out.str(),
+    const Refusal refusal = testing::refusalOf(
+        [&] { mixProsigns(t.run.settings, t.run.lists, list, keepOrder, t.run.random); });
+    EXPECT_EQ(refusal.exitCode, keepOrder ? 56 : 54);
+    EXPECT_EQ(refusal.message,
               "\nError: matched words <2> must be > number of proSigns in file <ps.txt>.\n");
   }
 }
@@ -227,9 +223,9 @@ TEST(MixProsignsTest, TooFewWordsEndTheRun) {
 TEST(HeadCopyRunsTest, RunsGrowFromShortestToLongest) {
   TestRun t(3);
   t.run.settings.num = 11;
-  const auto out = headCopyRuns(t.run.settings, t.run.lists,
-                                {"A", "BB", "CC", "DDDD", "EEEE", "\xC3\x89\xC3\x89\xC3\x89"},
-                                t.run.random, t.run.console);
+  const auto out =
+      headCopyRuns(t.run.settings, t.run.lists,
+                   {"A", "BB", "CC", "DDDD", "EEEE", "\xC3\x89\xC3\x89\xC3\x89"}, t.run.random);
   std::vector<size_t> lengths;
   for (const auto& w : out) lengths.push_back(countChars(w));
   EXPECT_EQ(lengths, (std::vector<size_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3}));
@@ -239,8 +235,8 @@ TEST(HeadCopyRunsTest, UniqueUsesEachWordOnceAndStops) {
   TestRun t(3);
   t.run.settings.num = 10;
   t.run.settings.unique = true;
-  const auto out = headCopyRuns(t.run.settings, t.run.lists, {"A", "BB", "CC", "DDD"}, t.run.random,
-                                t.run.console);
+  const auto out =
+      headCopyRuns(t.run.settings, t.run.lists, {"A", "BB", "CC", "DDD"}, t.run.random);
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0], "A");
   EXPECT_EQ(countChars(out[1]), 2u);
@@ -296,8 +292,7 @@ TEST(WordPracticeTest, OrderedListsFollowTheFile) {
     w.t.run.settings.num = row.num;
     w.t.run.settings.mixedMode = row.mixedMode;
     w.t.run.settings.cgChars = U"K";
-    EXPECT_EQ(practiceWords(w.t.run.settings, w.t.run.lists, w.t.run.random, w.t.run.console),
-              row.list);
+    EXPECT_EQ(practiceWords(w.t.run.settings, w.t.run.lists, w.t.run.random), row.list);
   }
 }
 

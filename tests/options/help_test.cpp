@@ -34,6 +34,9 @@ const std::string kOptionList =
     "  -audio string\n"
     "    \tAlso write the practice text as Morse audio to this file. The ending picks the format: "
     ".wav, .flac, .ogg, .opus or .mp3.\n"
+    "  -bandwidth int\n"
+    "    \tWidth in Hz of the receiver's filter around the tone, which the noise, static and other "
+    "stations pass: 100 to 3000. (default 500)\n"
     "  -callSigns\n"
     "    \tCall signs with current lesson's characters.\n"
     "  -cc\n"
@@ -52,8 +55,8 @@ const std::string kOptionList =
     "    \t(If delimiter is used.) The number of delimiter\n"
     "    \tstrings to add together. delimiterNum=min:max (default \"0:0\")\n"
     "  -device string\n"
-    "    \tSound output for play and train; list shows the outputs found. Default: the system's "
-    "default output.\n"
+    "    \tSound output for play and train; list shows the outputs found. Default: the "
+    "system's default output.\n"
     "  -displayFormat string\n"
     "    \tLF, TAB, TAB_LF, LF_TAB. Options to give more output whitespace.\n"
     "  -farnsworth int\n"
@@ -63,6 +66,8 @@ const std::string kOptionList =
     "    \tFavor last characters learned in code Groups.\n"
     "  -favorWeak\n"
     "    \tGive the characters the progress file shows as weakest more room in code groups.\n"
+    "  -fist int\n"
+    "    \tA human sender: element and gap lengths vary by this many percent, 0 to 25.\n"
     "  -headCopy int\n"
     "    \t1: increment length by 1 for each word/group. i.e. me the most house\n"
     "    \t2: each word spelled letter by letter, i.e. c co cod code.\n"
@@ -118,6 +123,14 @@ const std::string kOptionList =
     "~/.local/share/keyclacker/progress.db).\n"
     "  -prosignFile string\n"
     "    \tProSign file name. One ProSign per line. i.e. <BT>\n"
+    "  -qrm int\n"
+    "    \tOther stations beside the tone, 0 to 10, sending call signs and exchanges.\n"
+    "  -qrn int\n"
+    "    \tStatic crashes a minute, 0 to 600.\n"
+    "  -qsb int\n"
+    "    \tFading depth in dB, 0 to 40: the signal swells and sinks slowly.\n"
+    "  -qsbRate string\n"
+    "    \tFades a second on average, 0.05 to 2. (default \"0.3\")\n"
     "  -random\n"
     "    \tIf preLen|sufLen is set, determines if it is used on a\n"
     "    \tword-by-word basis. (default false)\n"
@@ -133,6 +146,9 @@ const std::string kOptionList =
     "audio. Without it a seed is drawn; it is shown as \"seed N\" on standard error.\n"
     "  -send string\n"
     "    \tA string of group numbers (0-9) to make sending practice groups.\n"
+    "  -snr string\n"
+    "    \tAdd receiver noise at this signal-to-noise ratio in dB, -10 to 40, measured in the "
+    "bandwidth around the tone; none = no noise.\n"
     "  -sufLen string\n"
     "    \tThe number of suffix characters to append. sufLen=min:max (default \"0:0\")\n"
     "  -sufList string\n"
@@ -148,13 +164,15 @@ const std::string kOptionList =
     "    \tWrite the text the way a tutor keys it exactly: ebook2cw, lcwo, cw, morse, plain.\n"
     "    \tebook2cw, lcwo: zero as 0, no <BT> from empty lines or line ends; cw: prosigns as "
     "[BT];\n"
-    "    \tmorse: = + & - for BT AR AS DU; plain: zero as 0, no pause commands.\n"
+    "    \tmorse -B -S: = + * - % for BT AR AS DU SK; plain: zero as 0, no pause commands.\n"
     "  -unique\n"
-    "    \tEach output word is sent only once (num option quantity may be reduced).\n"
-    "    \t (default false)\n"
+    "    \tWord practice (inFile) only: each output word is sent only once\n"
+    "    \t (num option quantity may be reduced). (default false)\n"
     "  -wpm int\n"
     "    \tCharacter speed of the audio in words per minute (PARIS). Min 5, max 100. (default "
-    "20)\n";
+    "20)\n"
+    "  -wpmSpread int\n"
+    "    \tEach word or group at its own speed, within this many percent of wpm, 0 to 30.\n";
 
 // Every parser complaint and "-h" show the same layout: the "Usage of"
 // line and the closing text on standard output, the complaint and the
@@ -228,17 +246,19 @@ const std::string kOptionsHeading =
 // showed the internal code "{" for <BT>).
 std::string optionsListing(const std::string& num) {
   return kOptionsHeading +
-         "MMR=false\naudio=\ncallSigns=false\ncc=false\ncgLen=5:5\n"
+         "MMR=false\naudio=\nbandwidth=500\ncallSigns=false\ncc=false\ncgLen=5:5\n"
          "cgList=KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X\ncodeGroups=false\ndelimiter=\n"
          "delimiterNum=0:0\ndevice=\ndisplayFormat=\nfarnsworth=0\nfavorLast=false\nfavorWeak="
          "false\n"
-         "headCopy=0\ninFile=\ninLen=1:5\ninList=A-Za-z\nkey=\nlesson=0\nlessonList=false\n"
+         "fist=0\nheadCopy=0\ninFile=\ninLen=1:5\ninList=A-Za-z\nkey=\nlesson=0\nlessonList=false\n"
          "minutes=0\nmixedMode=0\nmust=\nnoLog=false\nnum=" +
          num +
          "\noptFile=\nordered=false\noutFile=\npermute=\nplay=false\npreLen=0:0\npreList=0-9/"
          ",.?=\nprogress=false\nprogressFile=\nprosignFile=\n"
-         "random=false\nrepeat=1\nreview=false\nscore=\nseed=\nsend=\nsufLen=0:0\n"
-         "sufList=0-9/,.?=\ntextFile=\ntone=600\ntrain=\ntutor=\nunique=false\nwpm=20\n";
+         "qrm=0\nqrn=0\nqsb=0\nqsbRate=0.3\nrandom=false\nrepeat=1\nreview=false\nscore=\nseed="
+         "\nsend=\nsnr=\nsufLen=0:0\n"
+         "sufList=0-9/"
+         ",.?=\ntextFile=\ntone=600\ntrain=\ntutor=\nunique=false\nwpm=20\nwpmSpread=0\n";
 }
 
 const std::string kFilesHeading = "\n\t\tFile Information: files that you might use\n";
@@ -318,15 +338,28 @@ TEST(DoHelp, FilesTopicInAnyCase) {
 // their order, and the closing line with its line break and two tabs.
 TEST(DoHelp, FilesTextShape) {
   const std::string text = filesTopic("FILES");
-  EXPECT_GE(text.size(), 3700u);
-  EXPECT_LE(text.size(), 4100u);
+  EXPECT_GE(text.size(), 4500u);
+  EXPECT_LE(text.size(), 4900u);
   for (const std::string& line : linesOf(text)) {
     EXPECT_LE(line.size(), 78u) << line;
     for (char c : line) EXPECT_TRUE((c >= ' ' && c <= '~') || c == '\t') << line;
   }
-  const char* const parts[] = {
-      "lessonChars.txt\n", "kmur...",    "\n-outFile=",     "\n-prosignFile=",    "<SK>",
-      "\n-optFile=",       "\n-inFile=", "my~linked~words", "\nScroll to the top"};
+  const char* const parts[] = {"lessonChars.txt\n",
+                               "kmur...",
+                               "\n-outFile=",
+                               "\n-prosignFile=",
+                               "<SK>",
+                               "\n-optFile=",
+                               "\n-inFile=",
+                               "my~linked~words",
+                               "\n-audio=",
+                               "\n-score=",
+                               "-key=",
+                               "\nprogress.db\n",
+                               "progressFile",
+                               "favorWeak",
+                               "noLog",
+                               "\nScroll to the top"};
   size_t at = 0;
   for (const char* part : parts) {
     const size_t found = text.find(part, at);
@@ -356,12 +389,12 @@ TEST(DoHelp, FilesTextOptionFileExampleWorks) {
   setDefaults(fromFile.run.settings);
   fromFile.run.settings.optFile = "groups.txt";
   std::istringstream file(fileText);
-  doOptFile(fromFile.run, file);
+  readOptionFile(fromFile.run.settings, fromFile.run.console, file, "groups.txt");
   fromFile.run.settings.optFile.clear();
 
   TestRun fromArgs;
   setDefaults(fromArgs.run.settings);
-  EXPECT_TRUE(parseArgs(fromArgs.run, commandLine).remaining.empty());
+  EXPECT_TRUE(parseArgs(fromArgs.run.settings, commandLine).remaining.empty());
 
   for (const OptionRow* row : optionsByName()) {
     SCOPED_TRACE(row->name);

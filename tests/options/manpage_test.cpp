@@ -3,6 +3,7 @@
 // the program registers, so that neither can change without the other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -208,6 +209,39 @@ Default: not an option.
             "-inFile: missing from the man page\n"
             "-lesson: the man page says default \"\", the program \"0\"\n"
             "-bogus: not an option of the program (line 15)\n");
+}
+
+// What the page says about the whole program, line by line as written: it
+// once said that nothing was kept between runs (the progress file is) and
+// that messages went to standard output (on a pipe they go to standard
+// error), and did not say that -unique is for word practice alone.
+TEST(ManPage, StatesWhatRunsKeepAndWhereMessagesGo) {
+  std::ifstream in(kManPage);
+  ASSERT_TRUE(in) << kManPage;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  auto has = [&lines](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  const struct {
+    const char* name;
+    const char* line;
+    bool present;
+  } rows[] = {
+      {"what is kept", "Between runs only the progress file is kept: every scored copy, and what",
+       true},
+      {"nothing kept", "Nothing is kept between runs.", false},
+      {"messages on a pipe", "terminal, and to standard error when it is a pipe or a file (see",
+       true},
+      {"messages always on standard output",
+       "Notices, questions and error messages go to standard output; an error", false},
+      {"unique for word practice",
+       "only: write every word of the file at most once; there may then be fewer", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(has(row.line), row.present) << row.line;
+  }
 }
 
 // groff's own warnings catch broken macros and escapes.

@@ -51,11 +51,9 @@ Read readOptions(const std::string& content) {
   t.run.settings.optFile = "o.txt";
   std::istringstream file(content);
   Read r;
-  try {
-    doOptFile(t.run, file);
-  } catch (const ExitRequest& request) {
-    r.code = request.code;
-  }
+  r.code = testing::exitCodeOf(t.run.console, [&] {
+    readOptionFile(t.run.settings, t.run.console, file, t.run.settings.optFile);
+  });
   if (t.run.settings.optFile == "o.txt") t.run.settings.optFile = "";
   r.out = t.out.str();
   r.changed = changedOptions(t.run.settings);

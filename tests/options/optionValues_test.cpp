@@ -7,8 +7,7 @@
 namespace kc {
 namespace {
 
-using testing::exitCodeOf;
-using testing::TestRun;
+using testing::refusalOf;
 
 struct MinMaxCase {
   const char* name;
@@ -42,10 +41,10 @@ TEST(MinmaxSplit, Table) {
   };
   for (const MinMaxCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestRun t;
     std::pair<int64_t, int64_t> result;
-    EXPECT_EQ(exitCodeOf([&] { result = minmaxSplit(t.run, "cgLen", c.text); }), c.code);
-    EXPECT_EQ(t.out.str(), c.message);
+    const Refusal refusal = refusalOf([&] { result = minmaxSplit("cgLen", c.text); });
+    EXPECT_EQ(refusal.exitCode, c.code);
+    EXPECT_EQ(refusal.message, c.message);
     if (c.code < 0) {
       EXPECT_EQ(result, std::make_pair(c.min, c.max));
     }
@@ -65,7 +64,7 @@ const char kRangeOrder[] =
     "\nError: range in an option list is not in ASCII/UTF-8 order: i.e. C-A (invalid) vs. A-C "
     "(correct) \n       Delimiters support ONLY a single range in a field. i.e. ^A-D^ or ^0-3^\n";
 
-TEST(CkValidListString, Table) {
+TEST(CheckedListChars, Table) {
   const ListCase cases[] = {
       {.name = "range lower case", .text = "a-e", .result = "ABCDE"},
       {.name = "digits and letter", .text = "0-3x", .result = "0123X"},
@@ -128,36 +127,30 @@ TEST(CkValidListString, Table) {
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestRun t;
-    fillValidChars(t.run);
     std::u32string result;
-    EXPECT_EQ(exitCodeOf([&] { result = ckValidListString(t.run, c.text, c.listName); }), c.code);
-    EXPECT_EQ(t.out.str(), c.message);
+    const Refusal refusal = refusalOf([&] { result = checkedListChars(c.text, c.listName); });
+    EXPECT_EQ(refusal.exitCode, c.code);
+    EXPECT_EQ(refusal.message, c.message);
     if (c.code < 0) {
       EXPECT_EQ(encodeUtf8(result), c.result);
     }
   }
 }
 
-TEST(StrRangeExpand, DefaultWordListKeepsBothCases) {
-  TestRun t;
-  EXPECT_EQ(strRangeExpand(t.run, "A-Za-z", "inList"),
+TEST(ExpandListRanges, DefaultWordListKeepsBothCases) {
+  EXPECT_EQ(expandListRanges("A-Za-z", "inList"),
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  EXPECT_EQ(strRangeExpand(t.run, "", "inList"), "");
+  EXPECT_EQ(expandListRanges("", "inList"), "");
 }
 
-TEST(ExpandIt, DelimiterRangeGivesOneStringPerCharacter) {
-  TestRun t;
-  EXPECT_EQ(expandDelimiterRange(t.run, 'A', 'C'), (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_EQ(expandIt(t.run, 'A', 'C'), "BC");
+TEST(CharsAfterUpTo, DelimiterRangeGivesOneStringPerCharacter) {
+  EXPECT_EQ(expandDelimiterRange('A', 'C'), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(charsAfterUpTo('A', 'C'), "BC");
 }
 
-TEST(CkValidListString, DelimiterPauseIsAWordOfItsOwn) {
-  TestRun t;
-  fillValidChars(t.run);
-  ckValidListString(t.run, "*", "delimiter");
-  ckValidListString(t.run, "a*b", "delimiter");
-  EXPECT_EQ(t.run.lists.delimiterList, (std::vector<std::string>{" |S250 ", "A |S250 B"}));
+TEST(CheckedDelimiterField, PauseIsAWordOfItsOwn) {
+  EXPECT_EQ(checkedDelimiterField("*"), " |S250 ");
+  EXPECT_EQ(checkedDelimiterField("a*b"), "A |S250 B");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace kc {
 namespace {
 
-using testing::exitCodeOf;
+using testing::TempDir;
 using testing::TestRun;
 
 struct ParseCase {
@@ -118,16 +118,22 @@ TEST(OptionParser, Table) {
     SCOPED_TRACE(c.name);
     TestRun t;
     setDefaults(t.run.settings);
-    ParseResult result;
-    const int code = exitCodeOf([&] { result = parseArgs(t.run, c.args); });
+    const ParseResult result = parseArgs(t.run.settings, c.args);
+    const int code = !result.complaint.empty() ? kExitUsage : result.usageAsked ? kExitOk : -1;
     EXPECT_EQ(code, c.code);
     if (c.code >= 0) {
-      const std::string err = t.err.str();
       if (c.code == 2) {
-        EXPECT_EQ(err.substr(0, err.find('\n')), c.message);
+        EXPECT_EQ(result.complaint.substr(0, result.complaint.find('\n')), c.message);
       }
-      // The usage text follows every refusal and "-h".
-      EXPECT_EQ(t.out.str().rfind("Usage of keyclacker:\n", 0), 0u);
+      // The usage text follows every refusal and "-h", and a refusal comes
+      // again after the long option list.
+      TempDir dir;
+      const testing::Outcome o = testing::runInProcess(c.args, dir.path());
+      EXPECT_EQ(o.code, c.code);
+      EXPECT_EQ(o.out.rfind("Usage of keyclacker:\n", 0), 0u);
+      const std::string afterBanner = o.err.substr(testing::banner().size());
+      EXPECT_EQ(afterBanner.rfind(result.complaint, 0), 0u);
+      EXPECT_TRUE(o.err.ends_with(c.code == 2 ? "\n" + result.complaint : "\n")) << o.err;
       continue;
     }
     EXPECT_EQ(optionValueText(t.run.settings, *findOption(c.option)), c.value);
@@ -138,8 +144,8 @@ TEST(OptionParser, Table) {
 TEST(OptionParser, CountsOptionsSet) {
   TestRun t;
   setDefaults(t.run.settings);
-  EXPECT_EQ(parseArgs(t.run, {"-num=3", "--review", "x"}).numSet, 2);
-  EXPECT_EQ(parseArgs(t.run, {"x"}).numSet, 0);
+  EXPECT_EQ(parseArgs(t.run.settings, {"-num=3", "--review", "x"}).numSet, 2);
+  EXPECT_EQ(parseArgs(t.run.settings, {"x"}).numSet, 0);
 }
 
 TEST(OptionTable, SetByNameAssignsEvenOnFailure) {

@@ -44,7 +44,7 @@ const ModeRow kModes[] = {
     {.name = "pauses and prosign delimiters",
      .args = {"-codeGroups", "-lesson=10", "-num=6", "-delimiter=<AR>|*", "-delimiterNum=1:2"}},
     {.name = "a prosign without a single character",
-     .args = {"-codeGroups", "-lesson=12", "-num=5", "-delimiter=<SK>", "-delimiterNum=1:1"},
+     .args = {"-codeGroups", "-lesson=12", "-num=5", "-delimiter=<HH>", "-delimiterNum=1:1"},
      .refusedBy = "morse"},
     {.name = "words from a word file", .args = {"-inFile=words.txt", "-num=8"}},
     {.name = "head copy spelled out", .args = {"-inFile=words.txt", "-num=4", "-headCopy=2"}},

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/run.h"
 #include "output/output.h"
+#include "support/nullSink.h"
 #include "support/realTutors.h"
+#include "support/testRun.h"
 
 namespace kc {
 namespace {
@@ -53,19 +56,19 @@ TEST(TutorText, EveryProfileTable) {
        .practice = "<BT> A<AR>B ^SK <SOS> ^SOS <KA>",
        .ebook2cw = "<BT> A<AR>B <SK> <SOS> <SOS> <KA>\n",
        .cw = "[BT] A[AR]B [SK] [SOS] [SOS] [KA]",
-       .morse = "= A+B <SK> <SOS> <SOS> <KA>",
+       .morse = "= A+B % <SOS> <SOS> &",
        .plain = "<BT> A<AR>B <SK> <SOS> <SOS> <KA>"},
       {.name = "single characters of the morse family",
        .practice = "<BT><AR><AS><DU>",
        .ebook2cw = "<BT><AR><AS><DU>\n",
        .cw = "[BT][AR][AS][DU]",
-       .morse = "=+&-",
+       .morse = "=+*-",
        .plain = "<BT><AR><AS><DU>"},
       {.name = "file prosign inside a group",
        .practice = "K^SKM <va>",
        .ebook2cw = "K<SK>M <VA>\n",
        .cw = "K[SK]M [VA]",
-       .morse = "K<SK>M <VA>",
+       .morse = "K%M %",
        .plain = "K<SK>M <VA>"},
       {.name = "no prosign: left as written",
        .practice = "<QQ> ^XY <B>",
@@ -170,9 +173,12 @@ TEST(TutorText, UnkeyableTable) {
       {"cw keys every prosign as a combination", "cw", "<HH> <KA> ^VE <SOS>", {}},
       {"morse: prosigns without a single character, as written",
        "morse",
-       "<BT> <SK> A <HH> <SK> ^VA <AR>",
-       {"<SK>", "<HH>", "^VA"}},
-      {"morse: only the common punctuation", "morse", "A!B_C;D", {"!", "_", ";"}},
+       "<BT> <SK> A <HH> <VE> ^VA <AR> ^HH <SOS>",
+       {"<HH>", "<VE>", "^HH", "<SOS>"}},
+      {"morse: its -B punctuation, not its signals of its own",
+       "morse",
+       "A!B_C;D$E@F&G*H%I~J^K#L[M]",
+       {"&", "*", "%", "~", "^", "#", "[", "]"}},
   };
   for (const UnkeyableCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,8 +196,8 @@ TEST(TutorText, NamesAndMessages) {
     EXPECT_EQ(toTutorText(p, "Ø\n"), "0\n");
     EXPECT_FALSE(p.help.empty());
   }
-  EXPECT_EQ(unkeyableMessage(tutor("morse"), {"<SK>", "#"}),
-            "\nError: the tutor <morse> cannot key these characters of the practice: <SK> #\n"
+  EXPECT_EQ(unkeyableMessage(tutor("morse"), {"<HH>", "#"}),
+            "\nError: the tutor <morse> cannot key these characters of the practice: <HH> #\n"
             "Leave them out of the lists, or choose another tutor: ebook2cw, lcwo, cw, morse, "
             "plain.\n");
 }
@@ -251,21 +257,47 @@ TEST(RealTutors, Ebook2cwHearsTheDefaultTextWrong) {
   EXPECT_EQ(run.decoded, "KÖM = = UR");
 }
 
+// Debian's morse heard, not read: its text played into a private null sink
+// and read back by multimon-ng, which names AS "&" and SK "<SK>". Its "&"
+// was once written for AS, which morse drops without -S and keys as KA
+// with it; without -B it drops "=", "+", "(" and ")".
+TEST(RealTutors, MorseKeysThePracticeAsWritten) {
+  if (const std::string missing = missingPrograms("morse pulseaudio parec sox multimon-ng");
+      !missing.empty())
+    GTEST_SKIP() << "not installed: " << missing;
+  testing::NullSink sink;
+  if (!sink.problem().empty()) GTEST_SKIP() << sink.problem();
+  const std::string practice = "KM <BT> K<AR> M<AS> K<SK> M<DU> (K) K_M K$M";
+  const std::string text = toTutorText(tutor("morse"), practice);
+  ASSERT_EQ(unkeyable(tutor("morse"), practice), std::vector<std::string>{});
+  testing::TempDir dir;
+  dir.write("practice.txt", "VVV " + text + "\n");
+  sink.startRecording(dir.file("heard.raw"));
+  const std::string command =
+      "morse -B -S -e -w 25 < '" + dir.file("practice.txt") + "' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  sink.stopRecording();
+  const std::string heard = testing::decodeRecording(dir.file("heard.raw"));
+  // The decoder may lose the opening VVV while it locks on the tone.
+  const std::string expected = "KM = K+ M& K<SK> M- (K) K_M K$M";
+  ASSERT_GE(heard.size(), expected.size()) << heard;
+  EXPECT_EQ(heard.substr(heard.size() - expected.size()), expected) << heard;
+  EXPECT_LE(heard.size() - expected.size(), 4u) << heard;
+}
+
 TEST(RealTutors, CwSendsEveryCharacter) {
   if (const std::string missing = missingPrograms("cw timeout"); !missing.empty())
     GTEST_SKIP() << "not installed: " << missing;
-  for (const char* name : {"cw", "morse"}) {
+  for (const char* name : {"cw"}) {
     for (const Practice& p : practices()) {
       SCOPED_TRACE(std::string(name) + ": " + p.name);
-      if (p.everyProsign && std::string_view(name) == "morse") continue;
       const std::string text = toTutorText(tutor(name), p.text);
       ASSERT_EQ(unkeyable(tutor(name), p.text), std::vector<std::string>{});
       const testing::CwRun run = keyWithCw(text);
       EXPECT_EQ(run.complaints, "");
       EXPECT_EQ(run.echo, text);
-      // cw keys these as procedural signals of its own, not as written;
-      // "&" is AS, which the morse profile means by it.
-      const char* ownSignals = std::string_view(name) == "cw" ? "<>!&^~" : "<>!^~";
+      // cw keys these as procedural signals of its own, not as written.
+      const char* ownSignals = "<>!&^~";
       EXPECT_EQ(run.echo.find_first_of(ownSignals), std::string::npos) << run.echo;
     }
   }

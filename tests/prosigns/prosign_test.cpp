@@ -56,12 +56,11 @@ TEST(ReadProsigns, Table) {
 }
 
 TEST(AssignProsignCodes, OneCodeEachInFileOrder) {
-  Lists lists;
-  assignProsignCodes({"<BT>", "^AR"}, lists);
-  EXPECT_EQ(lists.prosignCodeOf,
+  const ProsignCodes codes = assignProsignCodes({"<BT>", "^AR"});
+  EXPECT_EQ(codes.codeOf,
             (std::unordered_map<std::string, char32_t>{{"<BT>", kFirstFileProsignCode},
                                                        {"^AR", kFirstFileProsignCode + 1}}));
-  EXPECT_EQ(lists.prosignOfCode,
+  EXPECT_EQ(codes.textOf,
             (std::unordered_map<char32_t, std::string>{{kFirstFileProsignCode, "<BT>"},
                                                        {kFirstFileProsignCode + 1, "^AR"}}));
 }
@@ -73,13 +72,12 @@ TEST(ReadProsigns, ManyFileProsignsNeverTakeOverBracesOrLongLines) {
   for (int i = 0; i < 14; ++i) file += "<SK>\n";
   file += std::string(70000, 'x') + "\n<BT>\n";
   std::istringstream in(file);
-  Lists lists;
-  assignProsignCodes(readProsigns(in), lists);
-  EXPECT_EQ(lists.prosignOfCode.size(), 15u);
-  EXPECT_EQ(lists.prosignOfCode.count(U'{'), 0u);
-  EXPECT_EQ(lists.prosignOfCode.count(U'}'), 0u);
+  const ProsignCodes codes = assignProsignCodes(readProsigns(in));
+  EXPECT_EQ(codes.textOf.size(), 15u);
+  EXPECT_EQ(codes.textOf.count(U'{'), 0u);
+  EXPECT_EQ(codes.textOf.count(U'}'), 0u);
   // The long line is read whole and skipped, so the prosign after it counts.
-  EXPECT_EQ(lists.prosignCodeOf.count("<BT>"), 1u);
+  EXPECT_EQ(codes.codeOf.count("<BT>"), 1u);
 }
 
 // The reader keeps only the start of a line (a 500 MB line once cost 2 GB);

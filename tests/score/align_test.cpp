@@ -16,28 +16,28 @@ std::string compact(const std::vector<Column>& columns) {
     const std::string k = c.key == 0 ? "" : c.key == kGap ? " " : symbolText(c.key);
     const std::string p = c.copy == 0 ? "" : c.copy == kGap ? " " : symbolText(c.copy);
     switch (c.mark) {
-      case Mark::right:
+      case Mark::kRight:
         out += k;
         break;
-      case Mark::gap:
+      case Mark::kGap:
         out += " ";
         break;
-      case Mark::wrong:
+      case Mark::kWrong:
         out += "[" + k + ":" + p + "]";
         break;
-      case Mark::missing:
+      case Mark::kMissing:
         out += "[" + k + "-]";
         break;
-      case Mark::extra:
+      case Mark::kExtra:
         out += "[+" + p + "]";
         break;
-      case Mark::swapped:
+      case Mark::kSwapped:
         out += "[" + k + "~" + p + "]";
         break;
-      case Mark::gapMissing:
+      case Mark::kGapMissing:
         out += "[ -]";
         break;
-      case Mark::gapExtra:
+      case Mark::kGapExtra:
         out += "[+ ]";
         break;
     }
@@ -77,6 +77,14 @@ TEST(AlignCopy, EachSlipCostsOnlyItself) {
       {"empty copy", "KM R", "", "[K-][M-][ -][R-]"},
       {"nothing in common", "KMR", "12345", "[K:1][M:2][R:3][+4][+5]"},
       {"two slips apart", "KMRES TTAEN SUNRP", "KMRES TAEN SUNNP", "KMRES T[T-]AEN SUN[R:N]P"},
+      // A repeated group is no anchor: taken as one, the copy's first group
+      // was pinned to the key's last, and everything before it lost.
+      {"a repeated group", "KMRES ABCDE KMRES", "KMRES ABXDE",
+       "KMRES AB[C:X]DE[ -][K-][M-][R-][E-][S-]"},
+      // A space one character late or early costs two gaps, less than moving a
+      // character (which a dearer gap would tie with, and the walk back choose).
+      {"a space one character late", "ABC DEF", "ABCD EF", "ABC[ -]D[+ ]EF"},
+      {"a space one character early", "ABCD EF", "ABC DEF", "ABC[+ ]D[ -]EF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,15 +109,40 @@ TEST(AlignCopy, LongCopyStaysInStep) {
   const std::vector<Column> columns = alignCopy(toSymbols(key, "key"), toSymbols(copy, "copy"));
   int missing = 0, gapMissing = 0, other = 0;
   for (const Column& c : columns) {
-    if (c.mark == Mark::missing)
+    if (c.mark == Mark::kMissing)
       ++missing;
-    else if (c.mark == Mark::gapMissing)
+    else if (c.mark == Mark::kGapMissing)
       ++gapMissing;
-    else if (c.mark != Mark::right && c.mark != Mark::gap)
+    else if (c.mark != Mark::kRight && c.mark != Mark::kGap)
       ++other;
   }
   EXPECT_EQ(missing, 5);
   EXPECT_EQ(gapMissing, 2);
+  EXPECT_EQ(other, 0);
+}
+
+// Seventeen single-letter groups copied run together, then seventeen
+// letters of one group copied apart: the cheapest alignment (a gap missed or
+// added for each) strays further from the diagonal than the first band
+// reaches, and a band taken as proven too early kept a dearer one.
+TEST(AlignCopy, ACheaperPathOutsideTheFirstBand) {
+  std::string keyFront, copyFront, keyBack, copyBack;
+  for (char c = 'A'; c <= 'Q'; ++c) {
+    keyFront += std::string(1, c) + " ";
+    copyFront += c;
+    keyBack += 'S';
+    copyBack += " S";
+  }
+  const std::vector<Column> columns = alignCopy(toSymbols(keyFront + "R" + keyBack, "key"),
+                                                toSymbols(copyFront + "R" + copyBack, "copy"));
+  int gapsMissing = 0, gapsAdded = 0, other = 0;
+  for (const Column& c : columns) {
+    gapsMissing += c.mark == Mark::kGapMissing;
+    gapsAdded += c.mark == Mark::kGapExtra;
+    other += c.mark != Mark::kRight && c.mark != Mark::kGapMissing && c.mark != Mark::kGapExtra;
+  }
+  EXPECT_EQ(gapsMissing, 17);
+  EXPECT_EQ(gapsAdded, 17);
   EXPECT_EQ(other, 0);
 }
 
@@ -121,8 +154,8 @@ TEST(AlignCopy, StretchTooLargeForOneBand) {
   const std::vector<Column> columns = alignCopy(key, copy);
   size_t wrong = 0, missing = 0;
   for (const Column& c : columns) {
-    wrong += c.mark == Mark::wrong;
-    missing += c.mark == Mark::missing;
+    wrong += c.mark == Mark::kWrong;
+    missing += c.mark == Mark::kMissing;
   }
   EXPECT_EQ(wrong, 20000u);
   EXPECT_EQ(missing, 20000u);

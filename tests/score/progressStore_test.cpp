@@ -11,6 +11,7 @@
 
 #include "core/exitCodes.h"
 #include "core/refusal.h"
+#include "progressTestHelpers.h"
 #include "score/progressSchema.h"
 #include "score/progressStore.h"
 #include "score/symbols.h"
@@ -19,82 +20,7 @@
 namespace kc {
 namespace {
 
-using testing::TempDir;
-
-// The message of the refusal f throws, or "" when it succeeds. Every
-// fault of the progress file ends the run with the same exit code.
-template <typename F>
-std::string failureOf(F&& f) {
-  try {
-    f();
-  } catch (const Refusal& e) {
-    EXPECT_EQ(e.exitCode, kExitProgressFile) << e.message;
-    return e.message;
-  }
-  return "";
-}
-
-SessionRecord session(const std::string& at, const std::string& lesson, std::string_view key,
-                      std::string_view copy) {
-  const Score s = scoreCopy(toSymbols(key, "key"), toSymbols(copy, "copy"));
-  SessionRecord r;
-  r.at = at;
-  r.lesson = lesson;
-  r.wpm = 20;
-  r.seed = 0xFFFFFFFFFFFFFFFFULL;
-  r.keyHash = symbolHash(toSymbols(key, "key"));
-  r.sent = s.sent, r.right = s.right, r.extra = s.extra;
-  r.chars = s.chars;
-  r.confusions = s.confusions;
-  return r;
-}
-
-// Runs raw SQL on the file, as another program (or a newer keyclacker) would.
-void sql(const std::string& path, const std::string& text) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << text;
-  sqlite3_close(db);
-}
-
-std::string integrity(const std::string& path) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  std::string result;
-  sqlite3_exec(
-      db, "PRAGMA integrity_check",
-      [](void* out, int, char** values, char**) {
-        *static_cast<std::string*>(out) += values[0];
-        return 0;
-      },
-      &result, nullptr);
-  sqlite3_close(db);
-  return result;
-}
-
-size_t sessionCount(const std::string& path) {
-  auto store = ProgressStore::openForReading(path);
-  return store ? store->sessions({}).size() : 0;
-}
-
-// Runs f in a child process and returns its exit status (or the signal
-// that ended it, negated).
-template <typename F>
-int inChild(F&& f) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 0;
-    try {
-      f();
-    } catch (...) {
-      code = 3;
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
+using namespace kc::testing;
 
 TEST(DefaultProgressPath, XdgDataHomeThenHome) {
   EXPECT_EQ(defaultProgressPath("/x/data", "/home/a"), "/x/data/keyclacker/progress.db");
@@ -102,6 +28,12 @@ TEST(DefaultProgressPath, XdgDataHomeThenHome) {
   EXPECT_EQ(defaultProgressPath("relative", "/home/a"),
             "/home/a/.local/share/keyclacker/progress.db");
   EXPECT_EQ(defaultProgressPath(nullptr, "/home/a"), "/home/a/.local/share/keyclacker/progress.db");
+  // A relative HOME would put the history wherever the run happens to be.
+  const std::string noPlace =
+      "\nError: no place for the progress file: neither XDG_DATA_HOME nor HOME names a folder "
+      "from the root. Name one with -progressFile, or use -noLog.\n";
+  EXPECT_EQ(failureOf([] { defaultProgressPath(nullptr, "home/a"); }), noPlace);
+  EXPECT_EQ(failureOf([] { defaultProgressPath("data", "."); }), noPlace);
   EXPECT_EQ(
       failureOf([] { defaultProgressPath(nullptr, nullptr); }),
       "\nError: no place for the progress file: neither XDG_DATA_HOME nor HOME names a folder "
@@ -255,67 +187,6 @@ TEST(ProgressStore, LockedByAnotherRun) {
   EXPECT_EQ(sessionCount(path), 2u);
 }
 
-// A run killed inside its write, or one whose write is abandoned by an
-// error, leaves the earlier sessions as they were and the file whole.
-TEST(ProgressStore, WriteCutShortKeepsEarlierSessions) {
-  TempDir dir;
-  const std::string path = dir.file("progress.db");
-  { ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KMU")); }
-  const int killed = inChild([&] {
-    ProgressStore store = ProgressStore::openForWriting(path, false);
-    store.recordSession(session("t", "3", "KMU KMU", "KMU"), [](int64_t) { ::raise(SIGKILL); });
-  });
-  EXPECT_EQ(killed, -SIGKILL);
-  EXPECT_EQ(integrity(path), "ok");
-  EXPECT_EQ(sessionCount(path), 1u);
-
-  ProgressStore store = ProgressStore::openForWriting(path, false);
-  EXPECT_THROW(store.recordSession(session("t", "3", "KMU", "K"),
-                                   [](int64_t) { throw std::runtime_error("power cut"); }),
-               std::runtime_error);
-  EXPECT_EQ(store.recordSession(session("t", "3", "KMU", "KM")), 2);
-  EXPECT_EQ(sessionCount(path), 2u);
-  EXPECT_EQ(integrity(path), "ok");
-}
-
-TEST(ProgressStore, TwoRunsAtOnceBothRecord) {
-  TempDir dir;
-  const std::string path = dir.file("progress.db");
-  auto writer = [&] {
-    for (int i = 0; i < 25; ++i) {
-      ProgressStore store = ProgressStore::openForWriting(path, false);
-      store.recordSession(session("t", "3", "KMU KMU", "KMU KM"));
-    }
-  };
-  pid_t pids[2];
-  for (pid_t& pid : pids) {
-    pid = ::fork();
-    if (pid == 0) {
-      int code = 0;
-      try {
-        writer();
-      } catch (const Refusal& e) {
-        std::fputs(e.message.c_str(), stderr);
-        code = 3;
-      }
-      ::_exit(code);
-    }
-  }
-  for (pid_t pid : pids) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  EXPECT_EQ(sessionCount(path), 50u);
-  EXPECT_EQ(integrity(path), "ok");
-}
-
-}  // namespace
-}  // namespace kc
-
-namespace kc {
-namespace {
-
 // Counts near 2^31 in a damaged file wrapped the sums of -progress (a
 // signed overflow); a row of absurd counts is read as the most a session
 // can hold, and the history still adds up.
@@ -400,64 +271,56 @@ TEST(ProgressStore, SessionsOfALessonRange) {
   }
 }
 
-// Several first runs at once on a fresh file, released together: each
-// waits for the others' write instead of failing on a lock upgrade.
-TEST(ProgressStore, FirstRunsAtOnceOnAFreshFile) {
-  for (int round = 0; round < 4; ++round) {
-    SCOPED_TRACE(round);
-    TempDir dir;
-    const std::string path = dir.file("progress.db");
-    int barrier[2];
-    ASSERT_EQ(::pipe(barrier), 0);
-    std::vector<pid_t> pids;
-    for (int i = 0; i < 4; ++i) {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::close(barrier[1]);
-        char byte;
-        if (::read(barrier[0], &byte, 1) != 0) ::_exit(5);
-        int code = 0;
-        try {
-          ProgressStore::openForWriting(path, false)
-              .recordSession(session("t", "3", "KMU KMU", "KMU KM"));
-        } catch (const Refusal& e) {
-          std::fputs(e.message.c_str(), stderr);
-          code = 3;
-        }
-        ::_exit(code);
-      }
-      pids.push_back(pid);
-    }
-    ::close(barrier[0]);
-    ::close(barrier[1]);  // releases every child at once
-    for (pid_t pid : pids) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(sessionCount(path), 4u);
+// The folders made for the history are the learner's alone.
+TEST(ProgressStore, NewFoldersArePrivate) {
+  TempDir dir;
+  { ProgressStore::openForWriting(dir.file("data/keyclacker/progress.db"), true); }
+  for (const char* folder : {"data", "data/keyclacker"}) {
+    SCOPED_TRACE(folder);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file(folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
   }
 }
 
-// A commit refused while another run reads the file leaves nothing
-// behind: the session is discarded, and the next one is recorded alone.
-TEST(ProgressStore, FailedCommitIsDiscarded) {
+// A writable file in a read-only folder was said to be read-only itself;
+// SQLite cannot make its journal there, and the message names the folder.
+TEST(ProgressStore, ReadOnlyFolderIsNamed) {
   TempDir dir;
-  const std::string path = dir.file("progress.db");
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string folder = dir.file("ro");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/progress.db";
   { ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KMU")); }
-  ProgressStore store = ProgressStore::openForWriting(path, false, {.busyTimeoutMs = 50});
-  sqlite3* reader = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM session;", nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  EXPECT_EQ(failureOf([&] { store.recordSession(session("t", "3", "KMU", "K")); }),
-            "\nError: the progress file " + path +
-                " is locked by another run; nothing was recorded. Try again in a moment.\n");
-  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(reader);
-  EXPECT_EQ(store.recordSession(session("t", "3", "KMU", "KM")), 2);
-  EXPECT_EQ(sessionCount(path), 2u);
-  EXPECT_EQ(integrity(path), "ok");
+  ::chmod(path.c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  // Root writes in any folder; the check runs as nobody in a child.
+  const int code = inChild([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
+    const std::string message = failureOf([&] {
+      ProgressStore::openForWriting(path, false).recordSession(session("t", "3", "KMU", "KM"));
+    });
+    // A file not made yet in the same folder: the folder is named too.
+    const std::string fresh =
+        failureOf([&] { ProgressStore::openForWriting(folder + "/new.db", false); });
+    const std::string both = message + fresh;
+    if (::write(pipeFds[1], both.data(), both.size()) < 0) ::_exit(5);
+  });
+  ::close(pipeFds[1]);
+  std::string got(1000, '\0');
+  got.resize(static_cast<size_t>(std::max<ssize_t>(0, ::read(pipeFds[0], got.data(), got.size()))));
+  ::close(pipeFds[0]);
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(code, 0);
+  auto readOnly = [&](const std::string& file) {
+    return "\nError: the folder " + folder + " of the progress file " + file +
+           " is read-only, so nothing can be recorded. Use -noLog, or name a file in another "
+           "folder with -progressFile.\n";
+  };
+  EXPECT_EQ(got, readOnly(path) + readOnly(folder + "/new.db"));
+  EXPECT_EQ(sessionCount(path), 1u);
 }
 
 }  // namespace

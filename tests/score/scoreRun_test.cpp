@@ -17,6 +17,7 @@ ScoreJob jobFor(const TempDir& dir, const std::string& db) {
   job.keyPath = dir.file("key.txt");
   job.lessonOrder = cleanLessonText(kBuiltInLessonOrder);
   job.progressPath = db;
+  job.lookupPaths = {db};
   job.now = "2026-12-16 15:10:00";
   return job;
 }
@@ -39,24 +40,34 @@ TEST(ScoreRun, KeyKnownFromThePracticeRun) {
                 ": lesson 5, 20 wpm (Farnsworth 15), seed 42, written 2026-12-16 15:00:01.");
   EXPECT_EQ(scored.report.substr(scored.report.find("Verdict:")),
             "Verdict: 100.0 %, ready for the next lesson: lesson 6 adds S.\n"
-            "  keyclacker -codeGroups -lesson=6\n");
+            "  keyclacker -codeGroups -lesson=6 -wpm=20 -farnsworth=15 -must=S\n");
   EXPECT_EQ(recordScore(job, scored), "Recorded as session 1 in " + db + ".\n");
   EXPECT_EQ(progressReport(db, LessonSelection{"6", 0, 5}),
             "No scored copies yet for lesson 6. Score one with: keyclacker -score=COPY -key=KEY\n");
   const std::string sessions =
-      "Sessions for lesson 5, oldest first:\n"
-      "  Date and time        Lesson   WPM      Right  Accuracy\n"
-      "  2026-12-16 15:10:00  5         20      10/10   100.0 %\n";
+      "Sessions for lesson 5, oldest first (Eff.: the effective speed):\n"
+      "  Date and time        Lesson   WPM  Eff.      Right  Accuracy\n"
+      "  2026-12-16 15:10:00  5         20    15      10/10   100.0 %\n";
   EXPECT_EQ(progressReport(db, LessonSelection{"5", 0, 4}).substr(0, sessions.size()), sessions);
 
-  // A lesson given with the score wins over the recorded one; without a
-  // progress file nothing is looked up.
+  // A lesson and speed given with the score win over the recorded ones,
+  // while the key is still found and the rest of its record kept.
   job.lesson = LessonSelection{"3:6", 2, 5};
-  job.progressPath.clear();
+  job.wpm = 25;
   const ScoredCopy told = scoreFiles(job);
   EXPECT_EQ(told.report.substr(0, told.report.find('\n')),
-            "Key " + dir.file("key.txt") + ": lesson 3:6.");
-  EXPECT_FALSE(told.practice.has_value());
+            "Key " + dir.file("key.txt") +
+                ": lesson 3:6, 25 wpm (Farnsworth 25), seed 42, written 2026-12-16 15:00:01.");
+  EXPECT_TRUE(told.practice.has_value());
+
+  // With nowhere to look (no progress file at all) the key is unknown.
+  job.lesson.reset();
+  job.wpm.reset();
+  job.lookupPaths.clear();
+  const ScoredCopy unknown = scoreFiles(job);
+  EXPECT_EQ(unknown.report.substr(0, unknown.report.find('\n')),
+            "Key " + dir.file("key.txt") + ".");
+  EXPECT_FALSE(unknown.practice.has_value());
 }
 
 TEST(ScoreRun, WeakRepeatsNeedHistory) {
@@ -67,9 +78,10 @@ TEST(ScoreRun, WeakRepeatsNeedHistory) {
   dir.write("copy.txt", "KKKK MSSS");
   const ScoreJob job = jobFor(dir, db);
   recordScore(job, scoreFiles(job));
-  // M: 1 of 4 right, e = 4/6; U never seen, e = 1/2; K all right, e = 1/6.
+  // M: 1 of 4 right, e = 4/6, the weakest; U never seen, as much room as M;
+  // K all right, e = 1/6.
   EXPECT_EQ(weakRepeats(db, U"KMU"),
-            (std::vector<std::pair<char32_t, int>>{{U'K', 1}, {U'M', 4}, {U'U', 3}}));
+            (std::vector<std::pair<char32_t, int>>{{U'K', 1}, {U'M', 4}, {U'U', 4}}));
 }
 
 TEST(ScoreRun, BrokenProgressFileStillScoresThenRefusesToRecord) {

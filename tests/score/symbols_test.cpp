@@ -89,7 +89,11 @@ TEST(SymbolHash, SameSymbolsSameHashWhateverTheLayout) {
   EXPECT_EQ(a.size(), 16u);
   EXPECT_EQ(symbolHash(toSymbols("kmr\n\nes   =", "key")), a);
   EXPECT_NE(symbolHash(toSymbols("KMR ES <AR>", "key")), a);
+  // Records of earlier runs are found by these values: FNV-1a (64 bits)
+  // over the UTF-8 of the symbols, the prosign as its code character.
   EXPECT_EQ(symbolHash(U""), "cbf29ce484222325");
+  EXPECT_EQ(a, "42019ca8890044ea");
+  EXPECT_EQ(symbolHash(toSymbols("kmure", "key")), "d993c2c74d49f1d9");
 }
 
 }  // namespace

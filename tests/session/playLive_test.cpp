@@ -42,7 +42,7 @@ TEST(PlayLive, ShowsEachItemAsItsLastElementIsHeard) {
   EXPECT_EQ(out.str(), "KM UR\n<BT> E \n");
 
   const std::vector<KeyClock> ends = itemEnds(splitItems(job.keyed));
-  const int64_t lead = Keyer("E", kTiming, 600, sink.sampleRate()).leadSamples();
+  const int64_t lead = Keyer("E", kTiming, 600, sink.sampleRate(), nullptr, 0.0).leadSamples();
   const char* const shownAfter[] = {"", "KM", "KM UR", "KM UR\n<BT>", "KM UR\n<BT> E"};
   size_t steps = 0;
   for (const Seen& s : seen) {

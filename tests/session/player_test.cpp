@@ -36,7 +36,7 @@ TEST(Player, KeysWhatTheKeyerRenders) {
   Player player(sink);
   player.start("PARIS MORSE", kTiming, 600);
   playOut(player, clock);
-  Keyer keyer("PARIS MORSE", kTiming, 600, sink.sampleRate());
+  Keyer keyer("PARIS MORSE", kTiming, 600, sink.sampleRate(), nullptr, 0.0);
   std::vector<float> whole(static_cast<size_t>(keyer.totalSamples()));
   keyer.render(whole);
   // Played out means heard to the last tone; the closing gap may still wait.
@@ -98,8 +98,8 @@ TEST(ItemClock, ItemEndsAddUpToTheWholeText) {
   ASSERT_EQ(ends.size(), items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(items[i]);
-    const std::string prefix = joinItems({items.begin(), items.begin() + static_cast<long>(i) + 1});
-    KeySchedule walk(prefix);
+    const std::string joined = joinItems({items.begin(), items.begin() + static_cast<long>(i) + 1});
+    KeySchedule walk(joined);
     ToneSpan span, last;
     while (walk.next(span)) last = span;
     EXPECT_EQ(ends[i].dots, last.end.dots);

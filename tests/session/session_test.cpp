@@ -74,8 +74,8 @@ TEST(EchoSession, MarksEachAnswerAndReplaysAWrongItem) {
   EXPECT_FALSE(r.endedEarly);
   // KM once, RU twice: the wrong item was played once more, whole.
   const Timing t = morseTiming(20, 20);
-  const int64_t km = Keyer("KM", t, 600, 8000).totalSamples();
-  const int64_t ru = Keyer("RU", t, 600, 8000).totalSamples();
+  const int64_t km = Keyer("KM", t, 600, 8000, nullptr, 0.0).totalSamples();
+  const int64_t ru = Keyer("RU", t, 600, 8000, nullptr, 0.0).totalSamples();
   // Without their half-second tails, and the replay heard to its last tone
   // (its closing gap of 7 dots of 480 samples may be cut).
   EXPECT_GE(h.sink.written(), (km - 4000) + (ru - 4000) + (ru - 4000 - 7 * 480));
@@ -135,7 +135,8 @@ TEST(EchoSession, TabPlaysTheItemAgain) {
   ASSERT_EQ(h.sink.silenced.size(), 1u);
   EXPECT_LT(h.sink.silenced[0].first, h.sink.silenced[0].second) << "cut while it sounded";
   const int64_t paris =
-      Keyer("PARIS", morseTiming(20, 20), 600, 8000).totalSamples() - 4000;  // no tail
+      Keyer("PARIS", morseTiming(20, 20), 600, 8000, nullptr, 0.0).totalSamples() -
+      4000;  // no tail
   EXPECT_GE(h.sink.written(), h.sink.silenced[0].second + paris - 2000);
   EXPECT_EQ(r.copy, "PARIS");
 }
@@ -188,7 +189,7 @@ TEST(EchoSession, ANewCharacterIsPlayedFiveTimesFirst) {
   EXPECT_EQ(visible(h.screen.str()),
             "Echo: 1 items at 20 wpm. Tab plays again, Up/Down change the speed, Esc ends.\n"
             "New character: U\n\n1/1  U\n");
-  Keyer five("U U U U U", morseTiming(20, 20), 600, 8000);
+  Keyer five("U U U U U", morseTiming(20, 20), 600, 8000, nullptr, 0.0);
   std::vector<float> expected(static_cast<size_t>(five.totalSamples() - five.tailSamples()));
   five.render(expected);
   // The item follows as soon as the last U has been heard: the closing word

@@ -7,7 +7,6 @@
 namespace kc {
 namespace {
 
-using testing::exitCodeOf;
 using testing::TestRun;
 
 struct DelimiterCase {
@@ -70,17 +69,17 @@ TEST(SetupDelimiters, Table) {
   };
   for (const DelimiterCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestRun t;
-    fillValidChars(t.run);
-    Settings& s = t.run.settings;
+    Settings s;
     s.delimiter = c.delimiter;
     s.delimMin = c.min;
     s.delimMax = c.max;
     s.review = c.review;
-    EXPECT_EQ(exitCodeOf([&] { setupDelimiters(t.run); }), c.code);
-    EXPECT_EQ(t.out.str(), c.message);
+    std::vector<std::string> list;
+    const Refusal refusal = testing::refusalOf([&] { list = delimiterListOf(s); });
+    EXPECT_EQ(refusal.exitCode, c.code);
+    EXPECT_EQ(refusal.message, c.message);
     if (c.code < 0) {
-      EXPECT_EQ(t.run.lists.delimiterList, c.list);
+      EXPECT_EQ(list, c.list);
     }
   }
 }

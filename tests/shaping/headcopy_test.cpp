@@ -78,7 +78,7 @@ TEST(HeadCopyTest, EachWordStartsAfterALineFeed) {
   TestRun t;
   t.run.settings.headCopy = 2;
   t.run.settings.repeatCount = 1;
-  EXPECT_EQ(doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console, {"GO", "CODE"}),
+  EXPECT_EQ(shapeWords(t.run.settings, t.run.lists, t.run.random, {"GO", "CODE"}),
             "G GO \n C CO COD CODE \n ");
 }
 

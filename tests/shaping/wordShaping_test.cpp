@@ -158,8 +158,8 @@ TEST(DoOutputTest, MixedGroupsReplaceEveryThirdWord) {
   t.run.settings.mixedMode = 3;
   t.run.settings.cgLenMin = t.run.settings.cgLenMax = 2;
   t.run.settings.cgChars = U"K";
-  const std::string text = doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console,
-                                    {"W1", "W2", "W3", "W4", "W5", "W6", "W7"});
+  const std::string text = shapeWords(t.run.settings, t.run.lists, t.run.random,
+                                      {"W1", "W2", "W3", "W4", "W5", "W6", "W7"});
   EXPECT_EQ(text, "KK  W2  W3  KK  W5  W6  KK  ");
 }
 
@@ -171,8 +171,8 @@ TEST(DoOutputTest, MixedGroupsKeepDrawingFromAFullPool) {
   t.run.settings.mixedMode = 2;
   t.run.settings.cgLenMin = t.run.settings.cgLenMax = 3;
   t.run.settings.cgChars = U"KM";
-  const std::string text = doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console,
-                                    std::vector<std::string>(100, "W"));
+  const std::string text =
+      shapeWords(t.run.settings, t.run.lists, t.run.random, std::vector<std::string>(100, "W"));
   const auto parts = fields(text);
   ASSERT_EQ(parts.size(), 100u);
   for (size_t i = 0; i < parts.size(); i += 2) {
@@ -192,8 +192,8 @@ TEST(DoOutputTest, MixedPoolKeepsWhatTheDrawsWrote) {
     t.run.settings.mixedMode = 2;
     t.run.settings.cgLenMin = t.run.settings.cgLenMax = 2;
     t.run.settings.cgChars = U"ABC";
-    const auto parts = fields(doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console,
-                                       std::vector<std::string>(200, "W")));
+    const auto parts = fields(
+        shapeWords(t.run.settings, t.run.lists, t.run.random, std::vector<std::string>(200, "W")));
     ASSERT_EQ(parts.size(), 200u);
     // The last entry is never drawn over, and every draw copies a later
     // entry forward: the pool settles on C alone.
@@ -205,7 +205,7 @@ TEST(DoOutputTest, TildeLinksWordsForShapingOnly) {
   TestRun t;
   wordSettings(t.run.settings);
   t.run.settings.repeatCount = 2;
-  EXPECT_EQ(doOutput(t.run.settings, t.run.lists, t.run.random, t.run.console, {"MY~DOG", "CAT"}),
+  EXPECT_EQ(shapeWords(t.run.settings, t.run.lists, t.run.random, {"MY~DOG", "CAT"}),
             "MY DOG MY DOG  CAT CAT  ");
 }
 

@@ -34,6 +34,10 @@ std::string slurp(const std::string& name) {
   const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0 || err < 0) ::_exit(121);
+  // Practice runs record their texts in the progress file: keep that out
+  // of the home folder of whoever runs the tests, as runBinary does.
+  const std::string data = errPath.substr(0, errPath.rfind('/')) + "/data";
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   ::dup2(inputRead, 0);
   ::dup2(out, 1);
   ::dup2(err, 2);

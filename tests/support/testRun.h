@@ -7,9 +7,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run.h"
+#include "core/refusal.h"
 #include "modes/generator.h"
 
 namespace kc::testing {
@@ -100,15 +102,33 @@ std::string lastLine(const std::string& out);
 
 namespace kc::testing {
 
-// Runs f and returns the exit code it requested, or -1 when it returned.
+// What f refused with: its exit code and message; exit code -1 and no
+// message when it returned.
 template <typename F>
-int exitCodeOf(F&& f) {
+Refusal refusalOf(F&& f) {
   try {
     f();
+  } catch (const Refusal& refusal) {
+    return refusal;
   } catch (const ExitRequest& request) {
-    return request.code;
+    return {request.code, ""};
   }
-  return -1;
+  return {-1, ""};
+}
+
+// Runs f and returns the exit code it ended with, or -1 when it returned.
+template <typename F>
+int exitCodeOf(F&& f) {
+  return refusalOf(std::forward<F>(f)).exitCode;
+}
+
+// The same, with the refusal's message printed on the console's message
+// stream as the driver prints it.
+template <typename F>
+int exitCodeOf(Console& console, F&& f) {
+  const Refusal refusal = refusalOf(std::forward<F>(f));
+  console.msg() << refusal.message;
+  return refusal.exitCode;
 }
 
 }  // namespace kc::testing

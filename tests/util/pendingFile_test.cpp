@@ -36,20 +36,208 @@ mode_t modeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+// Calls as the system makes them, except that no unnamed file can be had,
+// as on a file system without O_TMPFILE: the temporary file is named.
+const FileCalls& namedOnly() {
+  static const FileCalls calls = [] {
+    FileCalls c = systemFileCalls();
+    c.openUnnamed = [](const char*, int, mode_t) {
+      errno = EOPNOTSUPP;
+      return -1;
+    };
+    return c;
+  }();
+  return calls;
+}
+
+// The two ways a temporary file is made, and the names the folder shows
+// while the writer writes: the unnamed file shows none of its own.
+struct Way {
+  const char* name;
+  const FileCalls* calls;
+  size_t namesWhileWriting;
+};
+const Way kWays[] = {
+    {.name = "unnamed", .calls = &systemFileCalls(), .namesWhileWriting = 1},
+    {.name = "named", .calls = &namedOnly(), .namesWhileWriting = 2},
+};
+
 TEST(PendingFile, CommitReplacesTheTargetWhole) {
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    TempDir dir;
+    dir.write("o.txt", kOld);
+    ::chmod(dir.file("o.txt").c_str(), 0640);
+    PendingFile file(*way.calls);
+    ASSERT_TRUE(file.open(dir.file("o.txt")));
+    ASSERT_TRUE(writeText(file, "KMKMK "));
+    // Until the commit the old text is all there is under the name.
+    EXPECT_EQ(dir.read("o.txt"), kOld);
+    EXPECT_EQ(folderNames(dir.path()).size(), way.namesWhileWriting);
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(dir.read("o.txt"), "KMKMK ");
+    EXPECT_EQ(modeOf(dir.file("o.txt")), 0640u);
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"o.txt"});
+  }
+}
+
+// The calls of a commit in order, with the owner given to fchown.
+std::vector<std::string> trace;
+const FileCalls& tracing() {
+  static const FileCalls calls = {
+      .openUnnamed = systemFileCalls().openUnnamed,
+      .fsync =
+          [](int fd) {
+            trace.push_back("fsync");
+            return ::fsync(fd);
+          },
+      .fchown =
+          [](int fd, uid_t owner, gid_t group) {
+            trace.push_back("fchown " + std::to_string(owner) + ":" + std::to_string(group));
+            return ::fchown(fd, owner, group);
+          },
+      .link =
+          [](const char* from, const char* to) {
+            trace.push_back("link");
+            return systemFileCalls().link(from, to);
+          },
+      .rename =
+          [](const char* from, const char* to) {
+            trace.push_back("rename");
+            return ::rename(from, to);
+          },
+  };
+  return calls;
+}
+
+// The file is on the disk before it takes the target's name, or a crash
+// could leave an empty file there; an overwritten file keeps its owner
+// where the writer may give it (root writing a learner's file).
+TEST(PendingFile, SyncedBeforeItTakesTheNameAndKeepsTheOwner) {
+  struct Row {
+    const char* name;
+    bool existing;
+    std::vector<std::string> calls;
+  };
+  const bool root = ::geteuid() == 0;
+  const std::string chown =
+      root ? "fchown 65534:65534"
+           : "fchown " + std::to_string(::getuid()) + ":" + std::to_string(::getgid());
+  const Row rows[] = {
+      {.name = "new file", .existing = false, .calls = {"fsync", "link", "rename"}},
+      {.name = "existing file", .existing = true, .calls = {chown, "fsync", "link", "rename"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    if (row.existing) {
+      dir.write("o.txt", kOld);
+      if (root) {
+        ASSERT_EQ(::chown(dir.file("o.txt").c_str(), 65534, 65534), 0);
+      }
+    }
+    trace.clear();
+    PendingFile file(tracing());
+    ASSERT_TRUE(file.open(dir.file("o.txt")));
+    ASSERT_TRUE(writeText(file, "KMKMK "));
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(trace, row.calls);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("o.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, row.existing && root ? 65534u : ::geteuid());
+  }
+}
+
+// A failed sync leaves the old file and no other name.
+TEST(PendingFile, FailedSyncKeepsTheOldFile) {
+  static const FileCalls failing = [] {
+    FileCalls c = systemFileCalls();
+    c.fsync = [](int) {
+      errno = EIO;
+      return -1;
+    };
+    return c;
+  }();
   TempDir dir;
   dir.write("o.txt", kOld);
-  ::chmod(dir.file("o.txt").c_str(), 0640);
-  PendingFile file;
+  PendingFile file(failing);
   ASSERT_TRUE(file.open(dir.file("o.txt")));
   ASSERT_TRUE(writeText(file, "KMKMK "));
-  // Until the commit the old text is all there is under the name.
+  errno = 0;
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(errno, EIO);
   EXPECT_EQ(dir.read("o.txt"), kOld);
-  EXPECT_EQ(folderNames(dir.path()).size(), 2u);
-  ASSERT_TRUE(file.commit());
-  EXPECT_EQ(dir.read("o.txt"), "KMKMK ");
-  EXPECT_EQ(modeOf(dir.file("o.txt")), 0640u);
   EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"o.txt"});
+}
+
+// A name of 248 to 255 bytes was refused as too long, because the hidden
+// name beside it added 8 bytes.
+TEST(PendingFile, LongestNamesAreWritten) {
+  for (const Way& way : kWays) {
+    for (size_t length : {247u, 248u, 255u}) {
+      SCOPED_TRACE(std::string(way.name) + " " + std::to_string(length));
+      TempDir dir;
+      // Two-byte letters, so that a cut in the middle of one would show.
+      const std::string name = std::string(length % 2, 'k') + [&] {
+        std::string letters;
+        for (size_t i = 0; i < length / 2; ++i) letters += "\xc3\xa9";
+        return letters;
+      }();
+      ASSERT_EQ(name.size(), length);
+      PendingFile file(*way.calls);
+      ASSERT_TRUE(file.open(dir.file(name))) << std::strerror(errno);
+      ASSERT_TRUE(writeText(file, "KMKMK "));
+      ASSERT_TRUE(file.commit()) << std::strerror(errno);
+      EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{name});
+      EXPECT_EQ(dir.read(name), "KMKMK ");
+    }
+  }
+}
+
+// A link to a file keeps the link and replaces the file; a link that
+// leads nowhere is replaced itself, and nothing is made where it pointed.
+TEST(PendingFile, LinksAreFollowedOnlyToAFile) {
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    dir.write("sub/real.txt", kOld);
+    std::filesystem::create_symlink("sub/real.txt", dir.file("live.txt"));
+    std::filesystem::create_symlink("sub/gone.txt", dir.file("dangling.txt"));
+    for (const char* name : {"live.txt", "dangling.txt"}) {
+      PendingFile file(*way.calls);
+      ASSERT_TRUE(file.open(dir.file(name)));
+      ASSERT_TRUE(writeText(file, name));
+      ASSERT_TRUE(file.commit());
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("live.txt")));
+    EXPECT_EQ(dir.read("sub/real.txt"), "live.txt");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("dangling.txt")));
+    EXPECT_EQ(dir.read("dangling.txt"), "dangling.txt");
+    EXPECT_EQ(folderNames(dir.file("sub")), std::vector<std::string>{"real.txt"});
+  }
+}
+
+// A process killed outright runs no clean-up: the unnamed temporary file
+// goes with it, where a named one was left full-size behind.
+TEST(PendingFile, KillLeavesNoTemporaryFile) {
+  TempDir dir;
+  dir.write("o.txt", kOld);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    PendingFile file;
+    if (!file.open(dir.file("o.txt"))) ::_exit(100);
+    std::ofstream out(file.path(), std::ios::binary);
+    out << std::string(100000, 'K');
+    out.flush();
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(101);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+  EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"o.txt"});
+  EXPECT_EQ(dir.read("o.txt"), kOld);
 }
 
 TEST(PendingFile, DiscardLeavesEverythingAsItWas) {
@@ -170,7 +358,8 @@ TEST(PendingFile, SignalMidWriteRemovesTheTemporaryFile) {
     dir.write("o.txt", kOld);
     const pid_t pid = ::fork();
     if (pid == 0) {
-      PendingFile file;
+      // The named way: an unnamed file needs no clean-up.
+      PendingFile file(namedOnly());
       if (!file.open(dir.file("o.txt"))) ::_exit(100);
       std::ofstream out(file.path(), std::ios::binary);
       out << std::string(100000, 'K');

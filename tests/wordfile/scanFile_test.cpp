@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,17 @@ TEST(ScanFileTokensTest, TwoPartsGiveWhatOneReadingGives) {
       }
     }
   }
+}
+
+TEST(ScanFileTokensTest, ManPageGivesTheSizeReadInTwoParts) {
+  // The page tells a user with a large file what to expect; the figure is
+  // the scan's own.
+  std::ifstream in(std::string(KC_SOURCE_DIR) + "/docs/keyclacker.1");
+  ASSERT_TRUE(in);
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string sentence = "A file of 8 MiB (" + std::to_string(ScanLimits{}.splitBytes) +
+                               " bytes) or more is read in two halves at once when";
+  EXPECT_NE(page.find(sentence), std::string::npos) << sentence;
 }
 
 }  // namespace
