@@ -34,7 +34,11 @@ int runDeviceList(Run& run) {
 LivePlayback::LivePlayback(Run& run)
     : run_(run),
       signals_(std::make_unique<SignalWatch>()),
-      sink_(std::make_unique<DeviceSink>(DeviceOptions{.name = run.settings.device})) {}
+      // Nothing waits on a played text's next sound, so the device may hold
+      // more and the ring run further ahead: fewer wake-ups, and a busy
+      // machine has a second to spare before the sound would break.
+      sink_(std::make_unique<DeviceSink>(DeviceOptions{
+          .name = run.settings.device, .latencySeconds = 0.1, .aheadSeconds = 1.0})) {}
 
 LivePlayback::~LivePlayback() = default;
 
@@ -60,6 +64,13 @@ int LivePlayback::play(const std::string& text) {
       .ending = [&signals] { return signals.ending(); },
   };
   const int signal = playLive(job, *sink_, run_.console.out, hooks);
+  // A machine too busy to feed the card is worth knowing about: the
+  // learner heard a gap that was not in the Morse.
+  if (const int64_t dry = sink_->starved() + sink_->underflows(); dry > 0) {
+    run_.console.err << "Note: the sound ran dry " << dry
+                     << " times (the machine was too busy); the gaps were not in the text.\n";
+    run_.console.err.flush();
+  }
   return signal == 0 ? kExitOk : kExitSignalBase + signal;
 }
 

@@ -3,6 +3,7 @@
 #include "app/decodeCommand.h"
 #include "app/liveRun.h"
 #include "app/scoreCommands.h"
+#include "app/trainRun.h"
 #include "modes/callSign.h"
 #include "modes/codeGroups.h"
 #include "modes/lessonlist.h"
@@ -31,6 +32,11 @@ constexpr ModeRow kModes[] = {
      .chosen = [](S s) { return s.progress; },
      .when = ModeStage::kReport,
      .report = runProgress},
+    // A live session takes its practice text from the rows below.
+    {.option = "train",
+     .chosen = [](S s) { return !s.train.empty(); },
+     .when = ModeStage::kInteractive,
+     .session = runTraining},
     // -device without sound to make shows which names it takes.
     {.option = "device",
      .chosen = [](S s) { return !s.device.empty() && !s.play && s.train.empty(); },

@@ -9,6 +9,7 @@
 #include "audio/conditionsOptions.h"
 #include "core/refusal.h"
 #include "score/scoreRun.h"
+#include "session/trainerStore.h"
 
 namespace kc {
 
@@ -170,6 +171,9 @@ int runProgress(Run& run) {
   errno = 0;
   const std::string path = progressPlace(run).path;
   run.console.out << progressReport(path, lessonSelection(run.settings)) << conditionsReport(path);
+  // The live trainer's lines: current lesson, minutes per day, trend, slowest characters.
+  if (std::optional<ProgressStore> store = ProgressStore::openForReading(path))
+    run.console.out << trainerProgress(*store);
   return flushStandardOutput(run.console);
 }
 

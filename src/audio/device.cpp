@@ -1,6 +1,8 @@
 #include "audio/device.h"
 
+#include <alsa/error.h>
 #include <fcntl.h>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 #include <unistd.h>
 
@@ -70,8 +72,14 @@ PaDeviceIndex findOutput(const std::string& name) {
 // PortAudio is started once and left running until the process ends: ending
 // it unloads the sound server's ALSA plug-in, whose memory would then show
 // as lost with no name to tell where it came from.
+// ALSA reports a recovered underrun on standard error by itself, which
+// would write into the learner's screen in the middle of a session; the
+// sink counts underruns itself.
+static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 struct PortAudioLibrary {
   PortAudioLibrary() {
+    snd_lib_error_set_handler(quietAlsa);
     // A desktop without a JACK server must not get one started for a beep.
     ::setenv("JACK_NO_START_SERVER", "1", 0);
     QuietStandardError quiet;
@@ -134,6 +142,11 @@ DeviceSink::DeviceSink(const DeviceOptions& options)
     e = Pa_OpenStream(&stream, nullptr, &out, rate_, paFramesPerBufferUnspecified, paNoFlag,
                       callback, this);
   }
+  // A busy machine must not starve the device: the callback thread asks
+  // for real-time scheduling, which the system grants where the user may
+  // have it (and quietly refuses elsewhere). Only ALSA streams know it.
+  if (e == paNoError && Pa_GetHostApiInfo(info->hostApi)->type == paALSA)
+    PaAlsa_EnableRealtimeScheduling(stream, 1);
   if (e == paNoError) e = Pa_StartStream(stream);
   if (e != paNoError) {
     if (stream != nullptr) Pa_CloseStream(stream);

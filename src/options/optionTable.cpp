@@ -154,6 +154,10 @@ std::vector<OptionRow> buildTable() {
            "Also play the practice text through the sound card at wpm/farnsworth/tone; on a "
            "terminal each item shows as it finishes sounding.",
            &S::play),
+      text("train", "",
+           "Practise live: echo (each item played, typed and marked at once) or copy (the "
+           "session played through, typed along, scored at the end).",
+           &S::train),
       text("device", "",
            "Sound output for play and train; list shows the outputs found. Default: the "
            "system's default output.",

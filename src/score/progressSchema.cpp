@@ -74,6 +74,29 @@ CREATE TABLE conditions (
   summary TEXT NOT NULL
 ) WITHOUT ROWID;
 )sql"},
+    // The live trainer: each session's style, speeds and length next to
+    // its scored session, the time to each character typed right, and the
+    // learner's place (current lesson, speeds, characters to lean on).
+    {.version = 4, .sql = R"sql(
+CREATE TABLE liveSession (
+  id INTEGER PRIMARY KEY,
+  session INTEGER NOT NULL REFERENCES session (id) ON DELETE CASCADE,
+  at TEXT NOT NULL,
+  style TEXT NOT NULL,
+  lesson TEXT NOT NULL,
+  wpm INTEGER NOT NULL,
+  farnsworth INTEGER NOT NULL,
+  seconds INTEGER NOT NULL,
+  passed INTEGER NOT NULL
+);
+CREATE INDEX liveSessionByLesson ON liveSession (lesson, id);
+CREATE TABLE liveReaction (
+  liveSession INTEGER NOT NULL REFERENCES liveSession (id) ON DELETE CASCADE,
+  symbol TEXT NOT NULL,
+  ms INTEGER NOT NULL
+);
+CREATE TABLE setting (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql"},
 };
 
 // Version and tables in one statement, so that both are read from the same

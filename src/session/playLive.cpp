@@ -25,7 +25,7 @@ std::vector<std::string> shownPieces(std::string_view text) {
 
 // How often the sound's progress is looked at: often enough that an item
 // shows within a blink of its end, rarely enough to cost nothing.
-constexpr std::chrono::milliseconds kLook{10};
+constexpr std::chrono::milliseconds kLook{25};
 
 }  // namespace
 

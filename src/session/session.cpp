@@ -154,9 +154,12 @@ void Session::onKey(const Key& key) {
 
 void Session::onEchoKey(const Key& key) {
   if (state_ == State::kReplaying) {
-    // The learner need not wait for the replay to end.
-    if (key.kind == KeyKind::kEnter || key.kind == KeyKind::kSpace) startItem(item_ + 1);
-    return;
+    // The learner need not wait for the replay to end: Enter or Space goes
+    // on, and typing starts the next item's answer.
+    if (key.kind != KeyKind::kEnter && key.kind != KeyKind::kSpace && key.kind != KeyKind::kChar)
+      return;
+    startItem(item_ + 1);
+    if (key.kind != KeyKind::kChar || state_ != State::kListening) return;
   }
   switch (key.kind) {
     case KeyKind::kChar:

@@ -161,6 +161,9 @@ const std::string kOptionList =
     "    \tInput text file, for any strings in file (including extension).\n"
     "  -tone int\n"
     "    \tTone of the audio in Hz. Min 100, max 3000. (default 600)\n"
+    "  -train string\n"
+    "    \tPractise live: echo (each item played, typed and marked at once) or copy (the "
+    "session played through, typed along, scored at the end).\n"
     "  -tutor string\n"
     "    \tWrite the text the way a tutor keys it exactly: ebook2cw, lcwo, cw, morse, plain.\n"
     "    \tebook2cw, lcwo: zero as 0, no <BT> from empty lines or line ends; cw: prosigns as "
@@ -259,7 +262,8 @@ std::string optionsListing(const std::string& num) {
          ",.?=\nprogress=false\nprogressFile=\nprosignFile=\n"
          "qrm=0\nqrn=0\nqsb=0\nqsbRate=0.3\nrandom=false\nrepeat=1\nreview=false\nscore=\nseed="
          "\nsend=\nsnr=\nsufLen=0:0\n"
-         "sufList=0-9/,.?=\ntextFile=\ntone=600\ntutor=\nunique=false\nwpm=20\nwpmSpread=0\n";
+         "sufList=0-9/"
+         ",.?=\ntextFile=\ntone=600\ntrain=\ntutor=\nunique=false\nwpm=20\nwpmSpread=0\n";
 }
 
 const std::string kFilesHeading = "\n\t\tFile Information: files that you might use\n";

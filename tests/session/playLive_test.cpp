@@ -80,7 +80,7 @@ TEST(PlayLive, ASignalSilencesTheSoundAtOnce) {
       SIGINT);
   ASSERT_EQ(sink.silenced.size(), 1u);
   // Silenced within one look after the signal, with sound still waiting.
-  EXPECT_LE(sink.silenced[0].first, 8 * 720);
+  EXPECT_LE(sink.silenced[0].first, 8 * (700 + 25));
   EXPECT_GT(sink.silenced[0].second, sink.silenced[0].first);
   EXPECT_EQ(out.str(), "\n") << "nothing had ended when the signal came";
 }

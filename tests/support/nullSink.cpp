@@ -83,6 +83,8 @@ NullSink::NullSink() {
   const std::string socket = dir_ + "/native";
   server_ = spawn({"pulseaudio", "--daemonize=no", "--use-pid-file=false", "-n",
                    "--exit-idle-time=-1", "--disallow-module-loading=false",
+                   // On a busy machine a server at normal priority drops sound.
+                   "--high-priority=yes", "--realtime=yes",
                    "--load=module-null-sink sink_name=kc_null rate=48000 channels=1",
                    "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket},
                   {"HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_, "PATH=/usr/bin:/bin"},
