@@ -59,35 +59,6 @@ PendingFile writeAudio(Run& run, const std::string& text) {
 
 }  // namespace
 
-// The text cut at the end of the item where its audio reaches -minutes.
-// Codes become what is keyed first; that keeps every item and every gap.
-std::string cutToMinutes(Run& run, const std::string& text) {
-  const Settings& s = run.settings;
-  const std::string keyed = renderText(text, false);
-  const double seconds = static_cast<double>(s.minutes) * 60;
-  const size_t cut = cutAtSeconds(keyed, audioTiming(s), seconds);
-  if (cut == keyed.size()) {
-    const double lasts = keyedSeconds(keyed, audioTiming(s));
-    if (lasts < seconds) {
-      char minutes[32];
-      std::snprintf(minutes, sizeof minutes, "%.1f", lasts / 60);
-      run.console.err << "Note: the text lasts only " << minutes
-                      << " minutes; raise -num for a longer session.\n";
-    }
-    return text;
-  }
-  size_t keep = countItems(std::string_view(keyed).substr(0, cut));
-  bool inItem = false;
-  for (size_t i = 0; i < text.size();) {
-    const size_t at = i;
-    const bool blank = isSpace(decodeUtf8At(text, i));
-    if (blank && inItem && keep == 0) return text.substr(0, at);
-    if (!blank && !inItem) --keep;
-    inItem = !blank;
-  }
-  return text;
-}
-
 int runProgram(Run& run, const std::vector<std::string>& argv) {
   std::optional<OutputFile> output = setUp(run, argv);
   if (listDevicesIfAsked(run)) return kExitOk;

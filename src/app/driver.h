@@ -13,10 +13,6 @@
 
 namespace kc {
 
-// The text cut at the end of the item where its audio at -wpm/-farnsworth
-// reaches -minutes (a note on standard error when it is shorter).
-std::string cutToMinutes(Run& run, const std::string& text);
-
 // Runs the whole program on the given command line (argv[0] is the
 // program's path). Returns the exit code of a completed run; every failure
 // and every early end throws Refusal.

@@ -11,6 +11,7 @@
 #include "audio/device.h"
 #include "core/refusal.h"
 #include "output/output.h"
+#include "output/practiceLength.h"
 #include "score/score.h"
 #include "score/scoreReport.h"
 #include "score/storeSql.h"
@@ -193,7 +194,7 @@ int runTraining(Run& first) {
   first.console.err << "seed " << run.runSeed << "\n";
   first.console.err.flush();
   std::string text = practiceMode(s).generate(run.settings, run.lists, run.random, run.console);
-  if (s.minutes > 0) text = cutToMinutes(run, text);
+  if (s.minutes > 0) text = cutToMinutes(text, s, run.console.err);
   const SessionSetup setup = sessionSetup(run, first, text, store);
 
   SignalWatch signals;
