@@ -17,6 +17,7 @@
 #include "audio/soundFile.h"
 #include "audio/timing.h"
 #include "core/refusal.h"
+#include "modes/callSign.h"
 #include "output/output.h"
 #include "output/practiceLength.h"
 #include "output/progressBar.h"
@@ -53,6 +54,7 @@ PendingFile writeAudio(Run& run, const std::string& text) {
   settings.effectiveWpm = static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm);
   settings.frequency = static_cast<double>(s.tone);
   settings.conditions = conditionsOf(s);
+  settings.conditions.callSign = makeCallSign;
   settings.seed = run.runSeed;
   return prepareMorseAudio(s.audio, keyed, settings, progressBar(run.console));
 }

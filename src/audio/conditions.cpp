@@ -41,7 +41,8 @@ ConditionsSink::ConditionsSink(AudioSink& target, const Conditions& conditions, 
                      .bandwidth = conditions.bandwidth,
                      .wpm = wpm,
                      .sampleRate = rate,
-                     .seed = streamSeed(seed, ConditionStream::kStations)});
+                     .seed = streamSeed(seed, ConditionStream::kStations),
+                     .callSign = conditions.callSign});
     const std::vector<double> levels = stations_->levels();
     stationsPeak = std::accumulate(levels.begin(), levels.end(), 0.0);
   }

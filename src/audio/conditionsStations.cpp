@@ -7,7 +7,6 @@
 #include "audio/conditionsRandom.h"
 #include "audio/keyer.h"
 #include "audio/timing.h"
-#include "modes/callSign.h"
 
 namespace kc {
 namespace {
@@ -55,7 +54,8 @@ struct Stations::Station {
   explicit Station(uint64_t seed) : rng(seed), waits(mixSeed(seed)) {}
 };
 
-std::string stationText(Rng& rng, const std::string& ownCall) {
+std::string stationText(Rng& rng, const std::string& ownCall,
+                        std::string (*makeCallSign)(Rng& rng)) {
   constexpr auto kCount = static_cast<int64_t>(std::size(kExchangeTable));
   const std::string pattern = kExchangeTable[rng.rand(kCount)];
   const std::string other = makeCallSign(rng);
@@ -72,7 +72,8 @@ std::string stationText(Rng& rng, const std::string& ownCall) {
   return text;
 }
 
-Stations::Stations(const StationsPlan& plan) : sampleRate_(plan.sampleRate) {
+Stations::Stations(const StationsPlan& plan)
+    : sampleRate_(plan.sampleRate), callSign_(plan.callSign) {
   FastRandom draw(plan.seed);
   const double reach = plan.bandwidth / 2 * kEdgeShare - kStationClearance;
   for (int i = 0; i < plan.count; ++i) {
@@ -84,7 +85,7 @@ Stations::Stations(const StationsPlan& plan) : sampleRate_(plan.sampleRate) {
     station->wpm = std::clamp(plan.wpm * draw.between(kSpeedRatio[0], kSpeedRatio[1]),
                               kSpeedLimits[0], kSpeedLimits[1]);
     station->level = std::pow(10.0, draw.between(kLevelDb[0], kLevelDb[1]) / 20);
-    station->call = makeCallSign(station->rng);
+    station->call = plan.callSign(station->rng);
     station->wait = std::llround(draw.between(0, kFirstWaitSeconds) * plan.sampleRate);
     stations_.push_back(std::move(station));
   }
@@ -117,7 +118,7 @@ void Stations::add(std::span<float> block, double wantedPeak) {
         continue;
       }
       if (!s->keyer) {
-        s->text = stationText(s->rng, s->call);
+        s->text = stationText(s->rng, s->call, callSign_);
         s->keyer.emplace(s->text, morseTiming(s->wpm, s->wpm), s->tone, sampleRate_);
       }
       const size_t made = s->keyer->render(std::span(scratch_).subspan(0, block.size() - at));

@@ -21,6 +21,7 @@ struct StationsPlan {
   double wpm = 20;         // the wanted signal's speed
   int sampleRate = 22050;
   uint64_t seed = 0;
+  std::string (*callSign)(Rng& rng) = nullptr;  // the stations' call signs; required
 };
 
 // The nearest another station comes to the wanted tone, in Hz.
@@ -50,10 +51,12 @@ class Stations {
   std::vector<std::unique_ptr<Station>> stations_;
   std::vector<float> scratch_;
   int sampleRate_;
+  std::string (*callSign_)(Rng& rng);
 };
 
 // One transmission of a station: a call, an answer, a report or a sign-off
-// around its own call sign and another one made up for it.
-std::string stationText(Rng& rng, const std::string& ownCall);
+// around its own call sign and another one made up for it by makeCallSign.
+std::string stationText(Rng& rng, const std::string& ownCall,
+                        std::string (*makeCallSign)(Rng& rng));
 
 }  // namespace kc

@@ -13,6 +13,7 @@
 #include "audio/keyer.h"
 #include "audio/morseCode.h"
 #include "conditionsMeasure.h"
+#include "modes/callSign.h"
 #include "support/morseDecoder.h"
 #include "util/random.h"
 
@@ -153,6 +154,7 @@ TEST(Conditions, OtherStationsSitInsideTheFilterAndOffTheTone) {
   for (const Case& c : cases) {
     Conditions conditions;
     conditions.stations = 1;
+    conditions.callSign = makeCallSign;
     conditions.bandwidth = c.bandwidth;
     for (uint64_t seed = 0; seed < 16; ++seed) {
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
@@ -178,7 +180,7 @@ TEST(Conditions, StationsSendCallSignsAndExchanges) {
   Rng rng(9);
   const std::string own = "DL1ABC";
   for (int i = 0; i < 300; ++i) {
-    const std::string text = stationText(rng, own);
+    const std::string text = stationText(rng, own, makeCallSign);
     SCOPED_TRACE(text);
     EXPECT_NE(text.find(own), std::string::npos);
     EXPECT_TRUE(unkeyableChars(text).empty());
@@ -193,6 +195,7 @@ TEST(Conditions, NoSettingPassesThePlannedPeak) {
   };
   const auto with = [](auto change) {
     Conditions c;
+    c.callSign = makeCallSign;
     change(c);
     return c;
   };
@@ -234,6 +237,7 @@ TEST(Conditions, SameSeedSameSamples) {
   conditions.snrDb = 3;
   conditions.fadeDepthDb = 10;
   conditions.stations = 3;
+  conditions.callSign = makeCallSign;
   conditions.crashesPerMinute = 30;
   conditions.fistPercent = 10;
   conditions.wpmSpreadPercent = 10;
