@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const double seconds = static_cast<double>(samples.size()) / rate;
   for (size_t i = 0; i < decoding.marks.size(); ++i) {
-    const kc::Mark& m = decoding.marks[i];
+    const kc::KeyMark& m = decoding.marks[i];
     KC_CHECK(m.start >= 0 && m.start < m.end && m.end <= seconds + 0.1);
     KC_CHECK(i == 0 || decoding.marks[i - 1].end <= m.start);
   }
