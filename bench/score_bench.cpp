@@ -8,8 +8,10 @@
 #include <string>
 
 #include "score/progressStore.h"
+#include "score/progressView.h"
 #include "score/scoreReport.h"
 #include "score/symbols.h"
+#include "score/weighting.h"
 #include "util/utf8.h"
 
 namespace {
@@ -104,8 +106,10 @@ void BM_progressView10000Sessions(benchmark::State& state) {
   for (auto _ : state) {
     auto store = kc::ProgressStore::openForReading(path);
     const std::string lesson = state.range(0) == 0 ? "" : "11";
+    const kc::LessonFilter filter =
+        state.range(0) == 0 ? kc::LessonFilter{} : kc::LessonFilter{11, 11};
     benchmark::DoNotOptimize(kc::formatProgress(
-        store->sessions(lesson), store->charHistory(lesson, kc::kWeakWindow), lesson));
+        store->sessions(filter), store->charHistory(filter, kc::kWeakWindow), lesson));
   }
   std::filesystem::remove(path);
 }
