@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "audio/fft.h"
 #include "core/exitCodes.h"
 #include "core/refusal.h"
 
@@ -29,31 +30,6 @@ constexpr double kOtherToneShare = 0.25;
 // the noise the decoder is made for; below it, a peak is leakage from
 // sound outside the band.
 constexpr double kLeastShare = 1e-3;
-
-void fft(std::vector<std::complex<float>>& a) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2 * std::numbers::pi / static_cast<double>(len);
-    const std::complex<float> step(static_cast<float>(std::cos(angle)),
-                                   static_cast<float>(std::sin(angle)));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<float> w(1, 0);
-      for (size_t k = 0; k < len / 2; ++k) {
-        const std::complex<float> u = a[i + k];
-        const std::complex<float> v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= step;
-      }
-    }
-  }
-}
 
 std::string hz(double frequency) {
   char text[32];

@@ -4,35 +4,13 @@
 #include <complex>
 #include <numbers>
 
+#include "audio/fft.h"
 #include "audio/keyer.h"
 
 namespace kc::testing {
 namespace {
 
 constexpr size_t kWindow = 1024;
-
-void fft(std::vector<std::complex<double>>& a) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> turn =
-        std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> w = 1;
-      for (size_t j = 0; j < len / 2; ++j) {
-        const std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
-        a[i + j] = u + v;
-        a[i + j + len / 2] = u - v;
-        w *= turn;
-      }
-    }
-  }
-}
 
 std::vector<double> hann(size_t n) {
   std::vector<double> w(n);
