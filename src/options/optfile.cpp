@@ -19,6 +19,7 @@
 #include "options/optionTable.h"
 #include "util/fd.h"
 #include "util/files.h"
+#include "util/lineReader.h"
 
 namespace kc {
 
@@ -94,53 +95,6 @@ void applyOptionLine(Settings& settings, Console& console, std::string_view line
   setOption(settings, *row, stripQuotes(text.substr(split + 1)));
 }
 
-// Reads the next line, without its line feed, into line; false at the end
-// of input. A line is gathered in pieces and joined once at its end, so a
-// long line costs about twice its length at the peak rather than the three
-// times of a doubling buffer. Sets nul when the line holds a NUL byte; the
-// reading of that line stops there.
-bool readOptionLine(std::istream& in, std::string& line, bool& nul) {
-  constexpr size_t kPieceBytes = size_t{1} << 16;
-  line.clear();
-  nul = false;
-  std::vector<std::string> pieces;
-  std::streambuf* buffer = in.rdbuf();
-  bool any = false;
-  for (;;) {
-    const int c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof()) {
-      in.setstate(std::ios::eofbit);
-      if (!any) return false;
-      break;
-    }
-    any = true;
-    if (c == '\n') break;
-    if (c == 0) {
-      nul = true;
-      return true;
-    }
-    if (line.size() == kPieceBytes) {
-      pieces.push_back(std::move(line));
-      line = std::string();
-      line.reserve(kPieceBytes);
-    }
-    line.push_back(static_cast<char>(c));
-  }
-  if (!pieces.empty()) {
-    size_t total = line.size();
-    for (const std::string& piece : pieces) total += piece.size();
-    std::string whole;
-    whole.reserve(total);
-    for (std::string& piece : pieces) {
-      whole += piece;
-      piece = std::string();
-    }
-    whole += line;
-    line = std::move(whole);
-  }
-  return true;
-}
-
 bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
@@ -197,15 +151,16 @@ bool writeAll(int fd, std::string_view text) {
 
 void readOptionFile(Settings& settings, Console& console, std::istream& file,
                     std::string fileName) {
+  // A NUL byte is never part of an option: the file is binary, or written
+  // in UTF-16, and reading on would only turn it into noise.
+  constexpr LineShape kWholeLine{.nulEnds = true};
   std::string line;
   bool inBlock = false;
-  bool nul = false;
   int64_t lineNumber = 0;
-  while (readOptionLine(file, line, nul)) {
+  LineRead read = LineRead::kLine;
+  while ((read = readLineShaped(file, line, kWholeLine)) != LineRead::kEnd) {
     ++lineNumber;
-    // A NUL byte is never part of an option: the file is binary, or
-    // written in UTF-16, and reading on would only turn it into noise.
-    if (nul)
+    if (read == LineRead::kNul)
       refuse(kExitFailure,
              fillIn("\nError: options file <%s> is not a text file: line <%d> holds a NUL byte.\n",
                     {fileName, std::to_string(lineNumber)}));

@@ -1,7 +1,6 @@
 #include "prosigns/prosign.h"
 
 #include <fstream>
-#include <limits>
 #include <string>
 
 #include "core/exitCodes.h"
@@ -9,6 +8,7 @@
 #include "prosigns/prosignCodes.h"
 #include "prosigns/prosignTable.h"
 #include "util/files.h"
+#include "util/lineReader.h"
 #include "util/utf8.h"
 
 namespace kc {
@@ -24,6 +24,9 @@ constexpr size_t kHeadBytes = 64;
 
 // Drops the white space at the start of text, as far as whole characters
 // are there to be judged; a character cut at the end of the text waits.
+// The reader keeps a line's first kHeadBytes bytes after its leading white
+// space: only the first field decides a line, so a line of any length costs
+// no more memory than a short one.
 void dropLeadingSpace(std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
@@ -35,33 +38,6 @@ void dropLeadingSpace(std::string& text) {
     i = next;
   }
   text.erase(0, i);
-}
-
-// Reads the next line of the prosign file (to its line feed or the end of
-// input) and keeps what decides it: the line without its leading white
-// space, cut to kHeadBytes. The reader needs only the first field, so a
-// line of any length costs no more memory than a short one.
-bool readLineHead(std::istream& in, std::string& head) {
-  head.clear();
-  std::streambuf* buffer = in.rdbuf();
-  bool any = false;
-  for (;;) {
-    const int c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof()) {
-      in.setstate(std::ios::eofbit);
-      return any;
-    }
-    any = true;
-    if (c == '\n') return true;
-    if (head.size() < kHeadBytes) {
-      head.push_back(static_cast<char>(c));
-      if (head.size() == kHeadBytes) dropLeadingSpace(head);
-      continue;
-    }
-    // The head is full and begins with the field: skip to the line end.
-    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    return true;
-  }
 }
 
 }  // namespace
@@ -92,8 +68,9 @@ bool ckProsign(std::string_view text) {
 
 std::vector<std::string> readProsigns(std::istream& file) {
   std::vector<std::string> prosigns;
+  constexpr LineShape kHead{.keepBytes = kHeadBytes, .makeRoom = dropLeadingSpace};
   std::string head;
-  while (readLineHead(file, head)) {
+  while (readLineShaped(file, head, kHead) != LineRead::kEnd) {
     const std::string trimmed = trimSpace(head);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     const std::string field = splitFields(trimmed)[0];
