@@ -95,8 +95,8 @@ struct CheckedLists {
   std::string must;
 };
 
-// The values set-up computes from checked options, and the lists the
-// chosen mode reads; each is written here once.
+// The values set-up computes from the checked options for the chosen mode
+// to read. Like every field of Lists, each is written once.
 void deriveValues(Run& run, CheckedLists checked) {
   const Settings& s = run.settings;
   Lists& lists = run.lists;

@@ -76,8 +76,8 @@ std::string makeGroups(const Settings& s, const Lists& lists, Random& random,
     if (s.headCopy == 0) {
       int64_t d = 3;
       if (s.random && (s.preLenMin > 0 || s.sufLenMin > 0)) d = rng.rand(4);
-      if (s.preLenMin > 0 && (d == 1 || d == 3)) item = ixStr(s, lists, rng, Affix::kPrefix);
-      if (s.sufLenMin > 0 && (d == 2 || d == 3)) suffix = ixStr(s, lists, rng, Affix::kSuffix);
+      if (s.preLenMin > 0 && (d == 1 || d == 3)) item = affixText(s, lists, rng, Affix::kPrefix);
+      if (s.sufLenMin > 0 && (d == 2 || d == 3)) suffix = affixText(s, lists, rng, Affix::kSuffix);
     }
     std::string body = drawer.text(group);
     if (!suffix.empty()) {

@@ -21,9 +21,24 @@ OptionRow flag(std::string_view name, std::string help, bool Settings::*field) {
   return {name, OptionKind::kBool, "false", std::move(help), nullptr, nullptr, field};
 }
 
-std::vector<OptionRow> buildTable() {
+}  // namespace
+
+bool parseBool(std::string_view text, bool& value) {
+  static constexpr std::string_view kTrue[] = {"1", "t", "T", "TRUE", "true", "True"};
+  static constexpr std::string_view kFalse[] = {"0", "f", "F", "FALSE", "false", "False"};
+  value = false;
+  if (std::find(std::begin(kTrue), std::end(kTrue), text) != std::end(kTrue)) {
+    value = true;
+    return true;
+  }
+  return std::find(std::begin(kFalse), std::end(kFalse), text) != std::end(kFalse);
+}
+
+// The table itself, one row per option in registration order: adding an
+// option is adding a row here.
+const std::vector<OptionRow>& optionTable() {
   using S = Settings;
-  return {
+  static const std::vector<OptionRow> table = {
       text("inLen", "1:5", "# characters in a word. inLen=min:max", &S::inLen),
       text("cgLen", "5:5", "# characters in a code group. cgLen=min:max.", &S::cgLen),
       text("repeat", "1", "Number of times to repeat word sequentially.", &S::repeat),
@@ -192,23 +207,6 @@ std::vector<OptionRow> buildTable() {
            "Give the characters the progress file shows as weakest more room in code groups.",
            &S::favorWeak),
   };
-}
-
-}  // namespace
-
-bool parseBool(std::string_view text, bool& value) {
-  static constexpr std::string_view kTrue[] = {"1", "t", "T", "TRUE", "true", "True"};
-  static constexpr std::string_view kFalse[] = {"0", "f", "F", "FALSE", "false", "False"};
-  value = false;
-  if (std::find(std::begin(kTrue), std::end(kTrue), text) != std::end(kTrue)) {
-    value = true;
-    return true;
-  }
-  return std::find(std::begin(kFalse), std::end(kFalse), text) != std::end(kFalse);
-}
-
-const std::vector<OptionRow>& optionTable() {
-  static const std::vector<OptionRow> table = buildTable();
   return table;
 }
 

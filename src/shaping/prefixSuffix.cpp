@@ -4,7 +4,7 @@
 
 namespace kc {
 
-std::string ixStr(const Settings& s, const Lists& lists, Rng& rng, Affix affix) {
+std::string affixText(const Settings& s, const Lists& lists, Rng& rng, Affix affix) {
   const bool suffix = affix == Affix::kSuffix;
   const std::u32string& chars = suffix ? lists.sufChars : lists.preChars;
   const int64_t min = suffix ? s.sufLenMin : s.preLenMin;
