@@ -625,6 +625,18 @@ TEST(Cli, AudioOptions) {
        "\nError: the tutor <morse> cannot key these characters of the practice: #\nLeave them "
        "out of the lists, or choose another tutor: ebook2cw, lcwo, cw, morse, plain.\n"},
       // Nothing to key replaced the old audio with a file of silence.
+      {"empty text keeps the old audio",
+       {"-inFile=empty.txt", "-ordered", "-seed=1", "-audio=x.wav"},
+       0,
+       "\nWarning: file: <x.wav> exists!\n\nEnter \"y\" to overwrite it: \n",
+       {{"x.wav", "old sound"}, {"empty.txt", ""}},
+       "y\n",
+       [](const Outcome& o, const TempDir& d) {
+         EXPECT_EQ(d.read("x.wav"), "old sound");
+         EXPECT_EQ(o.err, testing::bannerWithSeed(1) +
+                              "Note: the practice text has nothing to key, so no audio was "
+                              "written; <x.wav> is left as it was.\n");
+       }},
       {"text with nothing to key keeps the old audio",
        {"-codeGroups", "-cgLen=0:0", "-num=3", "-seed=1", "-audio=x.wav"},
        0,
