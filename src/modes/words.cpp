@@ -97,7 +97,7 @@ void noteOnlyProsigns(const Settings& s, const Lists& lists, const std::vector<s
                                  ? std::to_string(found)
                                  : std::to_string(s.lessonMin + 1) + ":" + std::to_string(found);
   notes << fillIn("Note: of the words of <%s> only prosigns fit -lesson=%s (%s). ",
-                  {s.inFile, s.lesson, prosignText(s.cgList)})
+                  {s.inFile, s.lesson, prosignText(lists.lessonChars)})
         << (found > 0 ? fillIn("Its first plain words fit -lesson=%s.\n", {lesson})
                       : fillIn("No lesson gives a plain word of it with %d to %d "
                                "characters (-inLen).\n",
@@ -106,11 +106,12 @@ void noteOnlyProsigns(const Settings& s, const Lists& lists, const std::vector<s
 
 }  // namespace
 
-std::string nothingMatchedHint(const Settings& s, const std::string& fileName) {
+std::string nothingMatchedHint(const Settings& s, const Lists& lists, const std::string& fileName) {
   const int64_t words = countFileWords(fileName);
   if (words == 0) return fillIn("The file <%s> holds no words at all.\n", {fileName});
   const std::string characters =
-      wordsFromInList(s) ? "-inList" : fillIn("-lesson=%s (%s)", {s.lesson, prosignText(s.cgList)});
+      wordsFromInList(s) ? "-inList"
+                         : fillIn("-lesson=%s (%s)", {s.lesson, prosignText(lists.cgList)});
   return fillIn(
       "None of the %d words of <%s> is made only of the characters of %s with %d to %d "
       "of them (-inLen).\n",
@@ -134,7 +135,7 @@ std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& 
   if (s.inFile.empty())
     refuse(kExitFailure,
            "\nError: an input file must be given to -inFile, unless -codeGroups is used.\n");
-  if (s.inList.empty())
+  if (lists.inList.empty())
     refuse(kExitFailure, "\nError: inlist can't be empty or nothing gets matched.\n");
 
   std::ifstream in;
@@ -142,7 +143,7 @@ std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& 
   if (!openInput(s.inFile, in, error))
     refuse(kExitFailure, "\n" + error + " File name <" + s.inFile + ">.\n");
   // A lesson picks the word characters instead of inList.
-  std::u32string list = decodeUtf8(wordsFromInList(s) ? s.inList : s.cgList);
+  std::u32string list = decodeUtf8(wordsFromInList(s) ? lists.inList : lists.cgList);
   const TokenMatcher matcher(wordPattern(list, s.inLenMin, s.inLenMax));
   // Read only now: the word file's faults have always been named before
   // the prosign file's.
@@ -163,7 +164,7 @@ std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& 
   // an empty text would tell the learner nothing.
   if (words.empty() && (s.mixedMode == 0 || s.headCopy == 1))
     endRun(kExitOk, std::string(kNothingMatched) + std::string(sample.unmatched ? kSomeText : "") +
-                        nothingMatchedHint(s, s.inFile));
+                        nothingMatchedHint(s, lists, s.inFile));
   if (s.headCopy == 1) return headCopyRuns(s, lists, words, random);
   return fillArray(s, lists, words, random);
 }
