@@ -205,28 +205,13 @@ std::string damagedCopy(const std::string& fixture, const uint8_t* data, size_t 
   return readFile("edit.db");
 }
 
-// The schema version the program keeps in the file's header (SQLite's
-// user_version, big-endian at byte 60); 0 for a file too short to hold it.
-uint32_t schemaOf(const std::string& db) {
-  if (db.size() < 64) return 0;
-  uint32_t v = 0;
-  for (size_t i = 60; i < 64; ++i) v = v << 8 | static_cast<unsigned char>(db[i]);
-  return v;
-}
-
 // Runs the command on the damaged file: it must complete or refuse with
 // the progress file's exit code, and a run that only reads, or refuses,
-// must leave the file as it was. One exception is known and tolerated here
-// so that the rest stays checked: a scoring run that brings an older file
-// up to the current schema keeps that upgrade when it then refuses the
-// damaged file, though its message says the file was left as it is.
+// must leave the file as it was, byte for byte.
 int runOn(const std::string& bytes, std::vector<std::string> args, bool reads) {
   const int code = runWith(std::move(args));
   KC_CHECK(code == kc::kExitOk || code == kc::kExitProgressFile);
-  if (reads || code != kc::kExitOk) {
-    const std::string after = readFile("p.db");
-    KC_CHECK(after == bytes || (!reads && schemaOf(after) > schemaOf(bytes)));
-  }
+  if (reads || code != kc::kExitOk) KC_CHECK(readFile("p.db") == bytes);
   return code;
 }
 

@@ -14,6 +14,7 @@
 #include "app/setUp.h"
 #include "app/setupChecks.h"
 #include "audio/conditionsOptions.h"
+#include "audio/morseCode.h"
 #include "audio/soundFile.h"
 #include "audio/timing.h"
 #include "core/refusal.h"
@@ -30,25 +31,32 @@ namespace kc {
 
 namespace {
 
-// Keys the text as the learner reads it: prosign codes are written out
-// even where the text file keeps them. A character with no code ends the
-// run before the audio file, the screen or the text file get anything.
-// A tutor's refusal of a character comes before any file is written, the
-// audio included.
-void checkTutorCanKey(Run& run, const std::string& text) {
+// The audio keys the text as the learner reads it (shownText): prosign
+// codes are written out even where the text file keeps them, and sending
+// practice keys its "(" as the bracket it shows. A character with no code
+// ends the run before the audio file, the screen or the text file get
+// anything. A tutor's refusal of a character comes before any file is
+// written, the audio included.
+void checkTutorCanKey(Run& run, const std::string& shown) {
   const TutorProfile* tutor = findTutor(run.settings.tutor);
   if (tutor == nullptr) return;
-  const std::string written = renderText(layoutText(run.settings, text), false);
-  if (const std::vector<std::string> chars = unkeyable(*tutor, written); !chars.empty())
+  if (const std::vector<std::string> chars = unkeyable(*tutor, shown); !chars.empty())
     refuse(kExitFormat, unkeyableMessage(*tutor, chars));
 }
 
-// The audio, complete but not yet in its file's place.
-PendingFile writeAudio(Run& run, const std::string& text) {
+// The audio, complete but not yet in its file's place; none without
+// -audio, and none when the text has nothing to key, so that the old file
+// stays. What the sound card will play is checked here too, before any
+// file is written.
+std::optional<PendingFile> prepareAudio(Run& run, const std::string& text) {
   const Settings& s = run.settings;
-  const std::string keyed = renderText(layoutText(s, text), false);
-  if (const std::string refusal = unkeyableMessage(keyed); !refusal.empty())
+  if (s.audio.empty() && !s.play) return std::nullopt;
+  const std::string shown = shownText(s, text);
+  checkTutorCanKey(run, shown);
+  const TextSource source = s.send.empty() ? TextSource::kListsAndFiles : TextSource::kSendString;
+  if (const std::string refusal = unkeyableMessage(shown, source); !refusal.empty())
     refuse(kExitFailure, refusal);
+  if (s.audio.empty()) return std::nullopt;
   AudioSettings settings;
   settings.wpm = static_cast<double>(s.wpm);
   settings.effectiveWpm = static_cast<double>(s.farnsworth > 0 ? s.farnsworth : s.wpm);
@@ -56,7 +64,12 @@ PendingFile writeAudio(Run& run, const std::string& text) {
   settings.conditions = conditionsOf(s);
   settings.conditions.callSign = makeCallSign;
   settings.seed = run.runSeed;
-  return prepareMorseAudio(s.audio, keyed, settings, progressBar(run.console));
+  std::optional<PendingFile> audio =
+      prepareMorseAudio(s.audio, shown, settings, progressBar(run.console));
+  if (!audio)
+    run.console.err << "Note: the practice text has nothing to key, so no audio was written; <"
+                    << s.audio << "> is left as it was.\n";
+  return audio;
 }
 
 }  // namespace
@@ -72,11 +85,7 @@ int runProgram(Run& run, const std::vector<std::string>& argv) {
   run.console.err.flush();
   std::string text = mode.generate(run.settings, run.lists, run.random, run.console);
   if (run.settings.minutes > 0) text = cutToMinutes(text, run.settings, run.console.err);
-  std::optional<PendingFile> audio;
-  if (!run.settings.audio.empty()) {
-    checkTutorCanKey(run, text);
-    audio.emplace(writeAudio(run, text));
-  }
+  std::optional<PendingFile> audio = prepareAudio(run, text);
   // The sound card is opened before anything is written, so a run without
   // one leaves no file and no record behind.
   std::optional<LivePlayback> live;

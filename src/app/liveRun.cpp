@@ -50,8 +50,8 @@ bool LivePlayback::showsText() const {
 int LivePlayback::play(const std::string& text) {
   const Settings& s = run_.settings;
   PlayJob job;
-  job.keyed = renderText(layoutText(s, text), false);
-  if (showsText()) job.shown = renderText(layoutText(s, text), !s.send.empty());
+  job.keyed = shownText(s, text);
+  if (showsText()) job.shown = job.keyed;
   job.timing = runTiming(s);
   job.tone = static_cast<double>(s.tone);
   SignalWatch& signals = *signals_;

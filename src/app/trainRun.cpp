@@ -105,7 +105,7 @@ SessionSetup sessionSetup(const Run& run, const Run& first, const std::string& t
   const Settings& s = run.settings;
   SessionSetup setup;
   setup.style = s.train == "echo" ? TrainStyle::kEcho : TrainStyle::kCopy;
-  setup.items = splitItems(renderText(layoutText(s, text), false));
+  setup.items = splitItems(shownText(s, text));
   setup.wpm = s.wpm;
   setup.farnsworth = s.farnsworth > 0 ? s.farnsworth : s.wpm;
   setup.tone = static_cast<double>(s.tone);

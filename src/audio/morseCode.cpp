@@ -159,6 +159,14 @@ bool KeyReader::next(KeyItem& item) {
   return true;
 }
 
+bool keysAnySymbol(std::string_view text) {
+  KeyReader reader(text);
+  KeyItem item;
+  while (reader.next(item))
+    if (item.kind == KeyItem::Kind::kSymbol) return true;
+  return false;
+}
+
 std::u32string unkeyableChars(std::string_view text) {
   std::u32string found;
   KeyReader reader(text);
@@ -172,7 +180,7 @@ std::u32string unkeyableChars(std::string_view text) {
   return found;
 }
 
-std::string unkeyableMessage(std::string_view text) {
+std::string unkeyableMessage(std::string_view text, TextSource source) {
   const std::u32string found = unkeyableChars(text);
   if (found.empty()) return "";
   std::string shown;
@@ -180,9 +188,12 @@ std::string unkeyableMessage(std::string_view text) {
     if (!shown.empty()) shown += ' ';
     shown += showChar(c);
   }
+  const std::string_view from = source == TextSource::kSendString
+                                    ? "the string of characters to send"
+                                    : "the lists and files the text is made from";
   return "\nError: no Morse code for <" + shown +
-         "> in the practice text, so it can't be keyed as audio. Leave "
-         "these characters out of the lists and files the text is made from.\n";
+         "> in the practice text, so it can't be keyed as audio. Leave these characters out of " +
+         std::string(from) + ".\n";
 }
 
 }  // namespace kc

@@ -52,13 +52,23 @@ class KeyReader {
   size_t pos_ = 0;
 };
 
+// True when the text holds a character or a prosign to key; false for a
+// text of blanks and pauses only, whose audio would be silence.
+bool keysAnySymbol(std::string_view text);
+
 // Every character of the text that cannot be keyed, each once, in the order
 // of first appearance (empty when the whole text can be keyed).
 std::u32string unkeyableChars(std::string_view text);
 
+// Where the practice text's characters came from, for the refusal's advice.
+enum class TextSource {
+  kListsAndFiles,  // the lessons, lists and files of the other modes
+  kSendString,     // the learner's own string of sending practice
+};
+
 // The message that refuses a text holding unkeyable characters, naming each
-// once (invisible ones by code point), or "" when every character of the
-// text has a Morse code.
-std::string unkeyableMessage(std::string_view text);
+// once (invisible ones by code point) and saying where to leave them out,
+// or "" when every character of the text has a Morse code.
+std::string unkeyableMessage(std::string_view text, TextSource source = TextSource::kListsAndFiles);
 
 }  // namespace kc

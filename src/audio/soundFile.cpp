@@ -133,10 +133,12 @@ std::string audioWriteFailure(const std::string& fileName, std::string_view reas
   return "\nError: writing the audio file <" + fileName + "> failed: " + std::string(reason) + "\n";
 }
 
-PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text,
-                              const AudioSettings& settings, const AudioProgress& progress) {
+std::optional<PendingFile> prepareMorseAudio(const std::string& fileName, std::string_view text,
+                                             const AudioSettings& settings,
+                                             const AudioProgress& progress) {
   const SoundFormat* format = soundFormatFor(fileName);
   if (format == nullptr) throw Refusal{kExitFailure, audioEndingRefusal(fileName)};
+  if (!keysAnySymbol(text)) return std::nullopt;
   const Keyer keyer(text, morseTiming(settings.wpm, settings.effectiveWpm), settings.frequency,
                     format->sampleRate);
   checkWavSize(fileName, *format, keyer.totalSamples());
@@ -181,8 +183,8 @@ PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text
 
 void writeMorseAudio(const std::string& fileName, std::string_view text,
                      const AudioSettings& settings, const AudioProgress& progress) {
-  PendingFile pending = prepareMorseAudio(fileName, text, settings, progress);
-  if (!pending.commit()) failWrite(fileName, errno);
+  std::optional<PendingFile> pending = prepareMorseAudio(fileName, text, settings, progress);
+  if (pending && !pending->commit()) failWrite(fileName, errno);
 }
 
 }  // namespace kc

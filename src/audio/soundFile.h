@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,14 +43,17 @@ std::string audioWriteFailure(const std::string& fileName, std::string_view reas
 // fails leaves the target as it was. Requires a text that can be keyed
 // (unkeyableChars empty: the caller refuses it first) and valid settings
 // (0 < effectiveWpm <= wpm, a tone below half the format's sample rate).
-// Throws Refusal: exit 1 for an unknown ending; exit 9 for a folder that
-// cannot be written and any write failure (the temporary file is removed).
-PendingFile prepareMorseAudio(const std::string& fileName, std::string_view text,
-                              const AudioSettings& settings,
-                              const AudioProgress& progress = nullptr);
+// A text with nothing to key (empty, or blanks and pauses only) gives no
+// file at all: silence never replaces the learner's old audio. Throws
+// Refusal: exit 1 for an unknown ending; exit 9 for a folder that cannot
+// be written and any write failure (the temporary file is removed).
+std::optional<PendingFile> prepareMorseAudio(const std::string& fileName, std::string_view text,
+                                             const AudioSettings& settings,
+                                             const AudioProgress& progress = nullptr);
 
 // As prepareMorseAudio, and commits the file at once: the target is
-// replaced only when the new file is complete.
+// replaced only when the new file is complete, and not at all when the
+// text has nothing to key.
 void writeMorseAudio(const std::string& fileName, std::string_view text,
                      const AudioSettings& settings, const AudioProgress& progress = nullptr);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <ostream>
 
 #include "prosigns/prosign.h"
 #include "prosigns/prosignCodes.h"
@@ -44,6 +45,65 @@ std::vector<std::string> orderedWords(const Settings& s, const Lists& lists, Ran
   return std::move(list.head);
 }
 
+// The earliest lesson with a plain word of the file, over the tokens a
+// scan with every lesson character from the first selected one accepts:
+// a word's lesson is that of its latest character. Stops at the lesson
+// right after the selected ones, since none comes sooner.
+class FirstPlainWordLesson : public TokenVisitor {
+ public:
+  FirstPlainWordLesson(std::u32string_view order, int64_t next) : order_(order), next_(next) {}
+  bool accept(const Word& word) override {
+    if (hasProsignShape(word.text)) return true;
+    int64_t latest = 0;
+    for (size_t i = 0; i < word.text.size();) {
+      const size_t at = order_.find(decodeUtf8At(word.text, i));
+      if (at == std::u32string_view::npos) return true;
+      latest = std::max(latest, static_cast<int64_t>(at) + 1);
+    }
+    if (found == 0 || latest < found) found = latest;
+    return found > next_;
+  }
+  int64_t found = 0;  // 1 for the first lesson; 0 while none is found
+
+ private:
+  std::u32string_view order_;
+  int64_t next_;
+};
+
+// Word practice whose words are all prosigns of the file says so, with the
+// lesson from which the file gives plain words. Only then is the file read
+// a second time: the usual scan pays nothing for it.
+void noteOnlyProsigns(const Settings& s, const Lists& lists, const std::vector<std::string>& kept,
+                      std::ostream& notes) {
+  if (kept.empty() || wordsFromInList(s)) return;
+  if (!std::all_of(kept.begin(), kept.end(),
+                   [](const std::string& w) { return hasProsignShape(w); }))
+    return;
+  const std::u32string_view order(lists.lessonOrder);
+  const int64_t last = static_cast<int64_t>(order.size());
+  int64_t found = 0;
+  if (s.lessonMax + 1 < last) {
+    std::u32string later(order.substr(static_cast<size_t>(s.lessonMin)));
+    const TokenMatcher matcher(wordPattern(later, s.inLenMin, s.inLenMax));
+    FirstPlainWordLesson first(order, s.lessonMax + 2);
+    std::ifstream in;
+    std::string error;
+    if (openInput(s.inFile, in, error)) scanTokens(in, matcher, 0, first);
+    found = first.found;
+  }
+  // A small sample can hold only prosigns of a file whose plain words fit.
+  if (found != 0 && found <= s.lessonMax + 1) return;
+  const std::string lesson = s.lesson.find(':') == std::string::npos
+                                 ? std::to_string(found)
+                                 : std::to_string(s.lessonMin + 1) + ":" + std::to_string(found);
+  notes << fillIn("Note: of the words of <%s> only prosigns fit -lesson=%s (%s). ",
+                  {s.inFile, s.lesson, prosignText(lists.lessonChars)})
+        << (found > 0 ? fillIn("Its first plain words fit -lesson=%s.\n", {lesson})
+                      : fillIn("No lesson gives a plain word of it with %d to %d "
+                               "characters (-inLen).\n",
+                               {std::to_string(s.inLenMin), std::to_string(s.inLenMax)}));
+}
+
 }  // namespace
 
 std::string nothingMatchedHint(const Settings& s, const Lists& lists, const std::string& fileName) {
@@ -70,7 +130,8 @@ void addFileProsigns(const Settings& s, std::vector<std::string> prosigns, Lists
   }
 }
 
-std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& random) {
+std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& random,
+                                       std::ostream* notes) {
   if (s.inFile.empty())
     refuse(kExitFailure,
            "\nError: an input file must be given to -inFile, unless -codeGroups is used.\n");
@@ -88,11 +149,16 @@ std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& 
   // the prosign file's.
   if (!s.prosignFile.empty()) addFileProsigns(s, readProsignFile(s.prosignFile), lists);
 
-  if (s.ordered) return orderedWords(s, lists, random, in, matcher);
+  if (s.ordered) {
+    std::vector<std::string> words = orderedWords(s, lists, random, in, matcher);
+    if (notes != nullptr) noteOnlyProsigns(s, lists, words, *notes);
+    return words;
+  }
 
   DistinctSample sample(static_cast<size_t>(s.num));
   scanFileTokens(s.inFile, in, matcher, random.walk.next63(), sample);
   const std::vector<std::string> kept = sample.words();
+  if (notes != nullptr) noteOnlyProsigns(s, lists, kept, *notes);
   const std::unordered_set<std::string> words(kept.begin(), kept.end());
   // Runs of growing length have nothing to grow from without words, and
   // an empty text would tell the learner nothing.
@@ -103,10 +169,9 @@ std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& 
   return fillArray(s, lists, words, random);
 }
 
-std::string wordPractice(const Settings& s, const Lists& lists, Random& random,
-                         Console& /*console*/) {
+std::string wordPractice(const Settings& s, const Lists& lists, Random& random, Console& console) {
   Lists withProsigns = lists;
-  std::vector<std::string> words = practiceWords(s, withProsigns, random);
+  std::vector<std::string> words = practiceWords(s, withProsigns, random, &console.err);
   return shapeWords(s, withProsigns, random, std::move(words));
 }
 

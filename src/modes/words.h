@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -22,8 +23,11 @@ void addFileProsigns(const Settings& s, std::vector<std::string> prosigns, Lists
 // prosigns added to lists. Throws Refusal with exit 1 when inFile or inList
 // is empty or a file can't be opened, with exit 54/56 when there are too
 // few words for the prosigns; ends the run with exit 0 and a notice when
-// nothing matched.
-std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& random);
+// nothing matched. When the file's words that fit the lesson are all
+// prosigns, a line on notes says so and names the lesson from which it
+// gives plain words.
+std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& random,
+                                       std::ostream* notes = nullptr);
 
 // The practice text of this mode: the practice words shaped.
 std::string wordPractice(const Settings& s, const Lists& lists, Random& random, Console& console);

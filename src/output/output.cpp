@@ -117,17 +117,20 @@ std::string renderText(std::string_view text, bool zeroOnly) {
   return out;
 }
 
+std::string renderShown(const Settings& s, std::string_view laid) {
+  return renderText(laid, !s.send.empty());
+}
+
+std::string shownText(const Settings& s, std::string_view text) {
+  return renderShown(s, layoutText(s, text));
+}
+
 int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::string_view text) {
   std::string laid = layoutText(s, text);
   const TutorProfile* tutor = s.tutor.empty() ? nullptr : findTutor(s.tutor);
-  // Sending practice has its prosigns written out already, and its
-  // punctuation ("(", "[") is the character itself, never a prosign code;
-  // a tutor gets its zero as the other modes write it.
-  if (s.send.empty()) {
-    laid = renderText(laid, false);
-  } else if (tutor != nullptr) {
-    laid = renderText(laid, true);
-  }
+  // The file of sending practice keeps its zeros as "0" unless a tutor
+  // reads it; everything else is what the screen shows.
+  if (file == nullptr || s.send.empty() || tutor != nullptr) laid = renderShown(s, laid);
   if (tutor != nullptr) {
     if (const std::vector<std::string> chars = unkeyable(*tutor, laid); !chars.empty())
       refuse(kExitFormat, unkeyableMessage(*tutor, chars));
@@ -150,7 +153,6 @@ int printStrBuf(const Settings& s, Console& console, std::ostream* file, std::st
     }
     return kExitOk;
   }
-  if (!s.send.empty() && tutor == nullptr) laid = renderText(laid, true);
   // A message that failed earlier leaves the stream failed; the text gets a
   // try of its own, so that errno is about the text.
   console.out.clear();

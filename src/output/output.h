@@ -30,6 +30,17 @@ std::string layoutText(const Settings& s, std::string_view text);
 // With zeroOnly set, only "0" becomes "Ø".
 std::string renderText(std::string_view text, bool zeroOnly);
 
+// The practice text rendered as the screen shows it, before any tutor's
+// form: prosign codes written out and zero as "Ø". Sending practice writes
+// its prosigns out itself, and its "(" or "#" is the character the learner
+// typed, never a prosign code: only its zeros are rendered.
+std::string renderShown(const Settings& s, std::string_view laid);
+
+// The practice text laid out and rendered as the screen shows it. The
+// audio, the sound card and the tutor check all key this one text, so that
+// what is heard is what is read.
+std::string shownText(const Settings& s, std::string_view text);
+
 // Lays out, renders and writes the practice text to the output file's
 // stream, or to standard output when there is none. Returns the exit code:
 // 0, or 9 when the text could not be written, with the system's text on

@@ -31,9 +31,10 @@ size_t countItems(std::string_view text) {
 
 }  // namespace
 
-// Codes become what is keyed first; that keeps every item and every gap.
+// The text is measured as the audio keys it, rendered as the screen shows
+// it; that keeps every item and every gap.
 std::string cutToMinutes(const std::string& text, const Settings& s, std::ostream& notes) {
-  const std::string keyed = renderText(text, false);
+  const std::string keyed = renderShown(s, text);
   const double seconds = static_cast<double>(s.minutes) * 60;
   const size_t cut = cutAtSeconds(keyed, audioTiming(s), seconds);
   if (cut == keyed.size()) {

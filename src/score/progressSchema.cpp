@@ -110,6 +110,14 @@ std::pair<int, int64_t> schemaState(sqlite3* db, const std::string& path) {
   return {static_cast<int>(s.integer(0)), s.integer(1)};
 }
 
+// Refuses (exit 4) a damaged file. An older file is checked before it is
+// brought up to date: an upgrade kept by a run that then meets the damage
+// and refuses would change a file the message says was left as it is.
+void checkWhole(sqlite3* db, const std::string& path) {
+  Statement s(db, "PRAGMA integrity_check(1)", path);
+  if (!s.step() || s.text(0) != "ok") failStore(db, SQLITE_CORRUPT, path);
+}
+
 }  // namespace
 
 std::span<const SchemaStep> schemaSteps() { return kSchemaStepsTable; }
@@ -136,6 +144,7 @@ int prepareSchema(sqlite3* db, const std::string& path, bool writing) {
   std::tie(version, tables) = schemaState(db, path);
   if (version >= progressSchema()) return prepareSchema(db, path, false);
   if (version == 0 && tables > 0) failStore(db, SQLITE_NOTADB, path);
+  if (version > 0) checkWhole(db, path);
   for (const SchemaStep& step : kSchemaStepsTable) {
     if (step.version > version) exec(db, step.sql, path);
   }

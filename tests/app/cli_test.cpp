@@ -605,6 +605,50 @@ TEST(Cli, AudioOptions) {
        "\nError: no Morse code for <€> in the practice text, so it can't be keyed as audio. "
        "Leave these characters out of the lists and files the text is made from.\n",
        {{"lessonChars.txt", "KM€"}}},
+      // The audio keyed "#" as the prosign HH and "[" as SK, where sending
+      // practice shows the characters themselves, which have no Morse code.
+      {"sending practice: characters with no Morse code",
+       {"-send=0", "-num=1", "-cgLen=6:6", "-seed=1", "-audio=a.wav", "#[]{}%"},
+       1,
+       "\nError: no Morse code for <} [ % # ] {> in the practice text, so it can't be keyed as "
+       "audio. "
+       "Leave these characters out of the string of characters to send.\n"},
+      {"sending practice played: no Morse code",
+       {"-send=0", "-play", "#"},
+       1,
+       "\nError: no Morse code for <#> in the practice text, so it can't be keyed as audio. "
+       "Leave these characters out of the string of characters to send.\n"},
+      // The tutor check read "#" as <HH> and named that.
+      {"sending practice: the tutor names the character shown",
+       {"-send=0", "-tutor=morse", "-audio=a.wav", "(#"},
+       77,
+       "\nError: the tutor <morse> cannot key these characters of the practice: #\nLeave them "
+       "out of the lists, or choose another tutor: ebook2cw, lcwo, cw, morse, plain.\n"},
+      // Nothing to key replaced the old audio with a file of silence.
+      {"empty text keeps the old audio",
+       {"-inFile=empty.txt", "-ordered", "-seed=1", "-audio=x.wav"},
+       0,
+       "\nWarning: file: <x.wav> exists!\n\nEnter \"y\" to overwrite it: \n",
+       {{"x.wav", "old sound"}, {"empty.txt", ""}},
+       "y\n",
+       [](const Outcome& o, const TempDir& d) {
+         EXPECT_EQ(d.read("x.wav"), "old sound");
+         EXPECT_EQ(o.err, testing::bannerWithSeed(1) +
+                              "Note: the practice text has nothing to key, so no audio was "
+                              "written; <x.wav> is left as it was.\n");
+       }},
+      {"text with nothing to key keeps the old audio",
+       {"-codeGroups", "-cgLen=0:0", "-num=3", "-seed=1", "-audio=x.wav"},
+       0,
+       "\nWarning: file: <x.wav> exists!\n\nEnter \"y\" to overwrite it:   \n",
+       {{"x.wav", "old sound"}},
+       "y\n",
+       [](const Outcome& o, const TempDir& d) {
+         EXPECT_EQ(d.read("x.wav"), "old sound");
+         EXPECT_EQ(o.err, testing::bannerWithSeed(1) +
+                              "Note: the practice text has nothing to key, so no audio was "
+                              "written; <x.wav> is left as it was.\n");
+       }},
   };
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.name);

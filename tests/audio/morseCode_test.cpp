@@ -130,6 +130,30 @@ TEST(MorseCode, UnkeyableCharactersEachOnceInOrder) {
   }
 }
 
+// Only a character or a prosign makes a sound: blanks and pauses alone
+// would make a file of silence.
+TEST(MorseCode, KeysAnySymbolOnlyForCharactersAndProsigns) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool keys;
+  };
+  const Case cases[] = {
+      {.name = "empty", .text = "", .keys = false},
+      {.name = "blanks and line feeds", .text = " \t\n \n", .keys = false},
+      {.name = "pauses", .text = "|S250 |s1000\n", .keys = false},
+      {.name = "unkeyable only", .text = "# ~", .keys = false},
+      {.name = "one letter after blanks", .text = "   E", .keys = true},
+      {.name = "a prosign", .text = " <SK> ", .keys = true},
+      {.name = "a caret prosign after a pause", .text = "|S250 ^BT", .keys = true},
+      {.name = "slashed zero", .text = "\u00D8", .keys = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(keysAnySymbol(c.text), c.keys);
+  }
+}
+
 // The refusal names each unkeyable character once, as a learner can read
 // it: invisible and combining characters by their code point.
 TEST(MorseCode, UnkeyableMessageShowsEachCharacterOnce) {
@@ -156,6 +180,11 @@ TEST(MorseCode, UnkeyableMessageShowsEachCharacterOnce) {
                               "characters out of the lists and files the text is made from.\n";
     EXPECT_EQ(unkeyableMessage(c.text), expected);
   }
+  // Sending practice keys the learner's own string: that is what to change.
+  EXPECT_EQ(unkeyableMessage("([#]) {", TextSource::kSendString),
+            "\nError: no Morse code for <[ # ] {> in the practice text, so it can't be keyed as "
+            "audio. Leave these characters out of the string of characters to send.\n");
+  EXPECT_EQ(unkeyableMessage("(((", TextSource::kSendString), "");
 }
 
 }  // namespace

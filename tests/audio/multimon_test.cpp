@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "audio/decoder.h"
 #include "audio/soundFile.h"
 #include "support/testRun.h"
 
@@ -88,6 +89,49 @@ TEST(Multimon, ReadsBackCodeGroupsAndWords) {
       settings.effectiveWpm = c.wpm;
       writeMorseAudio(dir.file(name), c.text, settings);
       EXPECT_EQ(multimonReads(asWav(dir.file(name), dir.file("decoded.wav"))), c.heard);
+    }
+  }
+}
+
+// Sending practice shows the learner's own characters as typed, and its
+// audio keys exactly those: "(" was keyed as the prosign AS, ")" as AR,
+// "!" as VA, "&" as SOS and "$" as VE, because the audio read the text as
+// internal prosign codes. Our decoder reads every row; multimon-ng, the
+// real client, reads it too where it is installed.
+TEST(Multimon, SendingPracticeIsHeardAsItIsShown) {
+  const bool multimon = haveCommand("multimon-ng") && haveCommand("sox");
+  struct Row {
+    const char* name;
+    std::string own;  // the learner's string
+    std::string shown;
+    std::string decoded;  // by our decoder, which writes zero as "Ø"
+    std::string heard;    // by multimon-ng
+  };
+  const std::string zeros = "\u00D8\u00D8\u00D8\u00D8\u00D8";
+  const std::string sk = "<SK><SK><SK><SK><SK>";
+  const Row rows[] = {
+      {.name = "open bracket", .own = "(", .shown = "(((((", .decoded = "(((((", .heard = "((((("},
+      {.name = "close bracket", .own = ")", .shown = ")))))", .decoded = ")))))", .heard = ")))))"},
+      {.name = "exclamation mark",
+       .own = "!",
+       .shown = "!!!!!",
+       .decoded = "!!!!!",
+       .heard = "!!!!!"},
+      {.name = "ampersand", .own = "&", .shown = "&&&&&", .decoded = "&&&&&", .heard = "&&&&&"},
+      {.name = "dollar", .own = "$", .shown = "$$$$$", .decoded = "$$$$$", .heard = "$$$$$"},
+      {.name = "typed prosign", .own = "<sk>", .shown = sk, .decoded = sk, .heard = sk},
+      {.name = "zero", .own = "0", .shown = zeros, .decoded = zeros, .heard = "00000"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const testing::Outcome o = testing::runInProcess(
+        {"-send=0", "-num=1", "-cgLen=5:5", "-wpm=20", "-audio=a.wav", row.own}, dir.path());
+    ASSERT_EQ(o.code, 0) << o.out;
+    EXPECT_EQ(testing::lastLine(o.out), row.shown + " ");
+    EXPECT_EQ(decodeFile(dir.file("a.wav")).text(), row.decoded);
+    if (multimon) {
+      EXPECT_EQ(multimonReads(dir.file("a.wav")), row.heard + " \n");
     }
   }
 }

@@ -262,6 +262,50 @@ TEST(SoundFile, CompleteFileReplacesTheOldOneAndKeepsItsPermissions) {
   EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
 }
 
+// A text with nothing to key used to replace the learner's old file with
+// a file of silence: it now writes nothing, and a name that is no sound
+// file is still refused.
+TEST(SoundFile, TextWithNothingToKeyLeavesTheOldFile) {
+  struct Row {
+    const char* name;
+    std::string text;
+  };
+  const Row rows[] = {
+      {.name = "empty", .text = ""},
+      {.name = "blanks", .text = "   "},
+      {.name = "line feeds and tabs", .text = "\n\t\n\n"},
+      {.name = "pauses only", .text = "|S500 |S1000\n"},
+  };
+  for (const Row& row : rows) {
+    for (const char* file : {"old.wav", "old.mp3", "old.ogg", "new.flac"}) {
+      SCOPED_TRACE(std::string(row.name) + ", " + file);
+      TempDir dir;
+      dir.write("old.wav", "old bytes");
+      dir.write("old.mp3", "old bytes");
+      dir.write("old.ogg", "old bytes");
+      const auto before = listing(dir);
+      EXPECT_FALSE(prepareMorseAudio(dir.file(file), row.text, AudioSettings{}).has_value());
+      writeMorseAudio(dir.file(file), row.text, AudioSettings{});
+      EXPECT_EQ(listing(dir), before);
+      EXPECT_EQ(dir.read("old.wav"), "old bytes");
+      EXPECT_EQ(dir.read("old.mp3"), "old bytes");
+      EXPECT_EQ(dir.read("old.ogg"), "old bytes");
+    }
+  }
+  // One character is enough to write the file.
+  TempDir dir;
+  dir.write("old.wav", "old bytes");
+  writeMorseAudio(dir.file("old.wav"), " E ", AudioSettings{});
+  EXPECT_NE(dir.read("old.wav"), "old bytes");
+  try {
+    writeMorseAudio(dir.file("old.aiff"), "", AudioSettings{});
+    ADD_FAILURE() << "an unknown ending is refused even for an empty text";
+  } catch (const Refusal& refusal) {
+    EXPECT_EQ(refusal.exitCode, kExitFailure);
+    EXPECT_EQ(refusal.message, audioEndingRefusal(dir.file("old.aiff")));
+  }
+}
+
 TEST(SoundFile, EndingsAreListedForMessages) {
   EXPECT_EQ(soundEndings(), ".wav, .flac, .ogg, .opus or .mp3");
   EXPECT_EQ(soundFormatFor("a/b.c/lesson"), nullptr);

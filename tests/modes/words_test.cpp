@@ -478,6 +478,64 @@ TEST(WordPracticeCliTest, ProsignsAreMixedIntoTheWords) {
   EXPECT_EQ(counts.at("^AR"), 1);
 }
 
+// A word file whose only words at the lesson are its prosigns gave a page
+// of <SK> without a word of why: one line on standard error says so and
+// names the lesson from which the file gives plain words.
+TEST(WordPracticeCliTest, OnlyProsignsFittingNamesTheLessonOfTheFirstWords) {
+  const std::string onlyProsigns = "Note: of the words of <words.txt> only prosigns fit ";
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string note;  // "" when there is none
+  };
+  const Row rows[] = {
+      {.name = "lesson 4: RUN and SUN need N of lesson 7",
+       .args = {"-lesson=4"},
+       .note = onlyProsigns + "-lesson=4 (KMUR). Its first plain words fit -lesson=7.\n"},
+      {.name = "a range keeps its first lesson",
+       .args = {"-lesson=2:4"},
+       .note = onlyProsigns + "-lesson=2:4 (MUR). Its first plain words fit -lesson=2:7.\n"},
+      // LAZY: Y is the latest letter, and no word without K, M, U and R
+      // comes sooner.
+      {.name = "a range that leaves out the first lessons",
+       .args = {"-lesson=5:6"},
+       .note = onlyProsigns + "-lesson=5:6 (ES). Its first plain words fit -lesson=5:20.\n"},
+      {.name = "ordered",
+       .args = {"-lesson=4", "-ordered"},
+       .note = onlyProsigns + "-lesson=4 (KMUR). Its first plain words fit -lesson=7.\n"},
+      {.name = "no plain word is short enough",
+       .args = {"-lesson=4", "-inLen=1:2"},
+       .note = onlyProsigns +
+               "-lesson=4 (KMUR). No lesson gives a plain word of it with 1 to 2 characters "
+               "(-inLen).\n"},
+      {.name = "every lesson already",
+       .args = {"-lesson=0", "-inLen=1:1"},
+       .note = onlyProsigns +
+               "-lesson=0 (KMURESNAPTLWI.JZ<BT>FOY,VG5/Q92H38B?47C1D60X). No lesson gives a "
+               "plain word of it with 1 to 1 characters (-inLen).\n"},
+      {.name = "plain words fit", .args = {"-lesson=7"}, .note = ""},
+      {.name = "words from inList", .args = {"-lesson=0:0", "-inList=XYZ"}, .note = ""},
+  };
+  TempDir dir;
+  dir.write("words.txt", "the quick brown fox <SK> jumps over the lazy dog\nrun <BT> sun\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = {"-inFile=words.txt", "-num=6"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = runInProcess(args, dir.path());
+    EXPECT_EQ(o.code, 0) << o.out;
+    EXPECT_EQ(o.err, testing::bannerWithSeed(1) + row.note);
+  }
+  // A sample of one word may hold a prosign alone while plain words fit:
+  // no note then.
+  for (const uint64_t seed : {1, 2, 3, 4, 5, 6, 7, 8}) {
+    SCOPED_TRACE(seed);
+    const Outcome o =
+        runInProcess({"-inFile=words.txt", "-num=1", "-lesson=7", "-unique"}, dir.path(), "", seed);
+    EXPECT_EQ(o.err, testing::bannerWithSeed(seed));
+  }
+}
+
 // Head copy 1 printed the words alone. The prosigns take the place of two
 // words and, as words of length one, start every run.
 TEST(WordPracticeCliTest, HeadCopyOneMixesProsignsInAsLengthOne) {
