@@ -54,13 +54,16 @@ void recordConditions(ProgressStore& store, const std::string& practiceHash,
   s.bind(3, summary).run();
 }
 
-std::string conditionsReport(const std::string& path) {
+std::string conditionsReport(const std::string& path, const LessonFilter& lessons) {
   auto store = ProgressStore::openForReading(path);
   if (!store || store->schema() < kConditionsSchema) return "";
   Statement s(store->database(),
               "SELECT s.at, s.sent, s.correct, c.summary FROM session s JOIN conditions c ON "
-              "c.practice = s.keyHash ORDER BY c.snrDb IS NULL, c.snrDb DESC, s.id",
+              "c.practice = s.keyHash WHERE ?1 = 0 OR " +
+                  std::string(kSessionLessonSql) +
+                  " BETWEEN ?1 AND ?2 ORDER BY c.snrDb IS NULL, c.snrDb DESC, s.id",
               store->path());
+  s.bind(1, lessons.from).bind(2, lessons.to);
   std::string out;
   while (s.step()) {
     if (out.empty()) {

@@ -22,8 +22,8 @@ void recordConditions(ProgressStore& store, const std::string& practiceHash,
                       const Conditions& conditions);
 
 // The scored copies of texts keyed under conditions, best signal first,
-// with a heading; "" when there is no progress file, it predates
-// conditions, or none was scored.
-std::string conditionsReport(const std::string& path);
+// with a heading; only those of the lessons the filter takes. "" when there
+// is no progress file, it predates conditions, or none was scored.
+std::string conditionsReport(const std::string& path, const LessonFilter& lessons = {});
 
 }  // namespace kc

@@ -170,7 +170,8 @@ int runProgress(Run& run) {
   run.console.out.clear();
   errno = 0;
   const std::string path = progressPlace(run).path;
-  run.console.out << progressReport(path, lessonSelection(run.settings)) << conditionsReport(path);
+  const std::optional<LessonSelection> lesson = lessonSelection(run.settings);
+  run.console.out << progressReport(path, lesson) << conditionsReport(path, lessonFilter(lesson));
   // The live trainer's lines: current lesson, minutes per day, trend, slowest characters.
   if (std::optional<ProgressStore> store = ProgressStore::openForReading(path))
     run.console.out << trainerProgress(*store);
