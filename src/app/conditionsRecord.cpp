@@ -31,6 +31,7 @@ std::string conditionsSummary(const Conditions& c) {
   if (c.crashesPerMinute > 0) parts.push_back("qrn " + number(c.crashesPerMinute) + "/min");
   if (c.fistPercent > 0) parts.push_back("fist " + number(c.fistPercent) + "%");
   if (c.wpmSpreadPercent > 0) parts.push_back("wpmSpread " + number(c.wpmSpreadPercent) + "%");
+  if (c.toneSpreadHz > 0) parts.push_back("toneSpread " + number(c.toneSpreadHz) + " Hz");
   std::string summary;
   for (const std::string& part : parts) summary += (summary.empty() ? "" : ", ") + part;
   return summary;

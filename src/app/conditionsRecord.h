@@ -12,7 +12,8 @@
 namespace kc {
 
 // The conditions in a few words ("snr 6 dB in 500 Hz, qsb 10 dB at 0.3/s,
-// qrm 2, qrn 20/min, fist 10%, wpmSpread 10%"); "" when there are none.
+// qrm 2, qrn 20/min, fist 10%, wpmSpread 10%, toneSpread 40 Hz"); "" when
+// there are none.
 std::string conditionsSummary(const Conditions& conditions);
 
 // Writes the conditions for the practice text of the hash (replacing any

@@ -32,6 +32,7 @@ TEST(ConditionsRecord, SummaryNamesEachConditionSet) {
   all.crashesPerMinute = 20;
   all.fistPercent = 10;
   all.wpmSpreadPercent = 5;
+  all.toneSpreadHz = 40;
   Conditions fist;
   fist.fistPercent = 12;
   const Case cases[] = {
@@ -41,7 +42,7 @@ TEST(ConditionsRecord, SummaryNamesEachConditionSet) {
       {.name = "everything",
        .conditions = all,
        .summary = "snr 6 dB in 500 Hz, qsb 10 dB at 0.3/s, qrm 2, qrn 20/min, fist 10%, "
-                  "wpmSpread 5%"},
+                  "wpmSpread 5%, toneSpread 40 Hz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -136,16 +136,19 @@ TEST(Conditions, FadingSwingsByItsDepth) {
 
 TEST(Conditions, OtherStationsSitInsideTheFilterAndOffTheTone) {
   // One station at a time, over many seeds: its tone is the strongest bin
-  // of what is heard while the wanted station keeps silent.
+  // of what is heard while the wanted station keeps silent. With a spread
+  // of tones it keeps clear of every tone the wanted items may take.
   struct Case {
     const char* name;
     double tone;
     double bandwidth;
+    double spread = 0;
   };
   const Case cases[] = {
       {.name = "500 Hz filter", .tone = 600, .bandwidth = 500},
       {.name = "1 kHz filter", .tone = 800, .bandwidth = 1000},
       {.name = "150 Hz filter", .tone = 700, .bandwidth = 150},
+      {.name = "spread of 40 Hz", .tone = 700, .bandwidth = 270, .spread = 40},
   };
   const int rate = 8000;
   constexpr size_t kBins = 4096;
@@ -156,6 +159,7 @@ TEST(Conditions, OtherStationsSitInsideTheFilterAndOffTheTone) {
     conditions.stations = 1;
     conditions.callSign = makeCallSign;
     conditions.bandwidth = c.bandwidth;
+    conditions.toneSpreadHz = c.spread;
     for (uint64_t seed = 0; seed < 16; ++seed) {
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
       SampleCollector collector(rate);
@@ -167,7 +171,7 @@ TEST(Conditions, OtherStationsSitInsideTheFilterAndOffTheTone) {
       const double hz = static_cast<double>(strongest) * binHz;
       EXPECT_GE(hz, c.tone - c.bandwidth / 2);
       EXPECT_LE(hz, c.tone + c.bandwidth / 2);
-      EXPECT_GE(std::abs(hz - c.tone), kStationClearance - binHz);
+      EXPECT_GE(std::abs(hz - c.tone), kStationClearance + c.spread - binHz);
       ASSERT_EQ(sink.stationTones().size(), 1u);
       EXPECT_NEAR(hz, sink.stationTones()[0], binHz);
     }
@@ -257,7 +261,7 @@ TEST(Conditions, NoneLeaveTheKeyingAsItIs) {
   Conditions none;
   EXPECT_FALSE(none.onAir());
   EXPECT_FALSE(none.shapesKeying());
-  EXPECT_EQ(conditionsShaper(none, morseTiming(20, 15), 4), nullptr);
+  EXPECT_EQ(conditionsShaper(none, morseTiming(20, 15), 600, 4), nullptr);
   SampleCollector collector(rate);
   ConditionsSink sink(collector, none, 600, 20, 4);
   sink.write(plain);
