@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "audio/conditionsOptions.h"
+#include "modes/callSign.h"
 #include "score/score.h"
 #include "score/storeSql.h"
 
@@ -20,6 +22,12 @@ std::string number(double value) {
 }
 
 }  // namespace
+
+Conditions runConditions(const Settings& s) {
+  Conditions conditions = conditionsOf(s);
+  conditions.callSign = makeCallSign;
+  return conditions;
+}
 
 std::string conditionsSummary(const Conditions& c) {
   std::vector<std::string> parts;

@@ -7,9 +7,14 @@
 #include <string>
 
 #include "audio/conditionsSettings.h"
+#include "core/settings.h"
 #include "score/progressStore.h"
 
 namespace kc {
+
+// The run's band conditions, with the call-sign maker that other stations
+// need. Throws Refusal (exit 1) as conditionsOf does.
+Conditions runConditions(const Settings& s);
 
 // The conditions in a few words ("snr 6 dB in 500 Hz, qsb 10 dB at 0.3/s,
 // qrm 2, qrn 20/min, fist 10%, wpmSpread 10%, toneSpread 40 Hz"); "" when

@@ -213,8 +213,8 @@ void recordPracticeRun(Run& run, std::string_view text) {
     return;  // no home folder to keep a history in: nothing to record, nothing lost
   }
   try {
-    // The conditions shape the audio only: without it there are none to keep.
-    const Conditions conditions = s.audio.empty() ? Conditions{} : conditionsOf(s);
+    // The conditions shape the audio only: without any there are none to keep.
+    const Conditions conditions = s.audio.empty() && !s.play ? Conditions{} : conditionsOf(s);
     recordPracticeText(place.path, place.isDefault, text, practice, s.send.empty(),
                        storeOptions(run, place.path),
                        [&](ProgressStore& store, const std::string& hash) {
