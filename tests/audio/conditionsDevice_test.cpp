@@ -22,28 +22,6 @@ using testing::TempDir;
     FAIL() << sink.problem();                                                                      \
   }
 
-TEST(ConditionsDevice, PlayedNoiseAtTwentyDecibelsIsReadLikeCleanSound) {
-  START_NULL_SINK(pulse);
-  TempDir dir;
-  const std::vector<std::string> practice = {"-codeGroups", "-lesson=6", "-num=4", "-seed=7",
-                                             "-wpm=25",     "-tone=700", "-noLog"};
-  std::vector<std::string> args = practice;
-  args.insert(args.end(), {"-play", "-snr=20"});
-  pulse.startRecording(dir.file("heard.raw"));
-  const testing::Outcome run = testing::runBinaryRedirected(args, dir.path());
-  pulse.stopRecording();
-  ASSERT_EQ(run.code, 0) << run.err;
-  const std::string text = testing::runBinaryRedirected(practice, dir.path()).out;
-  ASSERT_EQ(run.out, text);
-  // The decoder may miss the first character while it locks on, as with
-  // clean sound; everything after it comes back.
-  std::string played = text.substr(0, text.find_last_not_of(" \n") + 1);
-  const std::string decoded = testing::decodeRecording(dir.file("heard.raw"));
-  ASSERT_FALSE(decoded.empty());
-  EXPECT_EQ(decoded.substr(decoded.size() - (played.size() - 1)), played.substr(1))
-      << "decoded: " << decoded;
-}
-
 // The lines of the conditions section of -progress, each date and time
 // (always 19 characters) written as "DATE".
 std::string conditionsSection(const std::string& progress) {
@@ -84,6 +62,45 @@ TEST(ConditionsDevice, ATrainingSessionIsRecordedWithItsConditions) {
             "Scored copies keyed under band conditions, strongest signal first:\n"
             "  Date and time        Accuracy  Conditions\n"
             "  DATE    90.0 %  snr 15 dB in 500 Hz, qsb 6 dB at 0.3/s\n")
+      << progress.out;
+}
+
+TEST(ConditionsDevice, PlayedNoiseIsReadLikeCleanSoundAndRecordedWithTheText) {
+  START_NULL_SINK(pulse);
+  TempDir dir;
+  const std::string db = dir.file("p.db");
+  const std::vector<std::string> practice = {"-codeGroups", "-lesson=6", "-num=4",
+                                             "-seed=7",     "-wpm=25",   "-tone=700"};
+  std::vector<std::string> args = practice;
+  args.insert(args.end(), {"-play", "-snr=20", "-progressFile=" + db});
+  pulse.startRecording(dir.file("heard.raw"));
+  const testing::Outcome run = testing::runBinaryRedirected(args, dir.path());
+  pulse.stopRecording();
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<std::string> quiet = practice;
+  quiet.push_back("-noLog");
+  const std::string text = testing::runBinaryRedirected(quiet, dir.path()).out;
+  ASSERT_EQ(run.out, text);
+  // The decoder may miss the first character while it locks on, as with
+  // clean sound; everything after it comes back.
+  const std::string played = text.substr(0, text.find_last_not_of(" \n") + 1);
+  const std::string decoded = testing::decodeRecording(dir.file("heard.raw"));
+  ASSERT_GE(decoded.size(), played.size() - 1);
+  EXPECT_EQ(decoded.substr(decoded.size() - (played.size() - 1)), played.substr(1))
+      << "decoded: " << decoded;
+  // A copy scored later is listed with the conditions it was heard under.
+  dir.write("key.txt", text);
+  dir.write("copy.txt", text);
+  ASSERT_EQ(testing::runBinaryRedirected({"-score=copy.txt", "-key=key.txt", "-progressFile=" + db},
+                                         dir.path())
+                .code,
+            0);
+  const testing::Outcome progress =
+      testing::runBinaryRedirected({"-progress", "-progressFile=" + db}, dir.path());
+  EXPECT_EQ(conditionsSection(progress.out),
+            "Scored copies keyed under band conditions, strongest signal first:\n"
+            "  Date and time        Accuracy  Conditions\n"
+            "  DATE   100.0 %  snr 20 dB in 500 Hz\n")
       << progress.out;
 }
 
