@@ -101,6 +101,37 @@ TEST(Conditions, NoiseStaysInsideTheReceiverFilter) {
   EXPECT_LT(dB(above / inside), -20);
 }
 
+TEST(Conditions, NoiseNeverRepeats) {
+  // Every word gap of a text of equal words holds noise of its own, also a
+  // block apart: a receiver's noise does not come back with each word.
+  const std::string text = "T T T T T T T T T T T T";
+  const int rate = 8000;
+  Conditions conditions;
+  conditions.snrDb = 6;
+  const std::vector<float> samples = renderConditions(text, 5, 800, rate, conditions, 4);
+  const testing::KeyedParts parts = keyedParts(text, 5, 800, rate, 200);
+  ASSERT_GE(parts.up.size(), 10u);
+  const auto correlation = [&](int64_t a, int64_t b, int64_t length) {
+    double ab = 0, aa = 0, bb = 0;
+    for (int64_t i = 0; i < length; ++i) {
+      const double x = samples[static_cast<size_t>(a + i)];
+      const double y = samples[static_cast<size_t>(b + i)];
+      ab += x * y;
+      aa += x * x;
+      bb += y * y;
+    }
+    return ab / std::sqrt(aa * bb);
+  };
+  for (size_t k = 2; k + 1 < parts.up.size(); ++k) {
+    SCOPED_TRACE(k);
+    const testing::Stretch& gap = parts.up[k];
+    const int64_t length = std::min<int64_t>(gap.last - gap.first, 4000);
+    const int64_t period = gap.first - parts.up[k - 1].first;
+    EXPECT_LT(std::abs(correlation(gap.first, gap.first - period, length)), 0.2);
+    EXPECT_LT(std::abs(correlation(gap.first, gap.first - 8192, length)), 0.2);
+  }
+}
+
 TEST(Conditions, FadingSwingsByItsDepth) {
   struct Case {
     const char* name;
