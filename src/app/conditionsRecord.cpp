@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "audio/conditionsOptions.h"
+#include "modes/callSign.h"
 #include "score/score.h"
 #include "score/storeSql.h"
 
@@ -21,6 +23,12 @@ std::string number(double value) {
 
 }  // namespace
 
+Conditions runConditions(const Settings& s) {
+  Conditions conditions = conditionsOf(s);
+  conditions.callSign = makeCallSign;
+  return conditions;
+}
+
 std::string conditionsSummary(const Conditions& c) {
   std::vector<std::string> parts;
   if (c.snrDb) parts.push_back("snr " + number(*c.snrDb) + " dB in " + number(c.bandwidth) + " Hz");
@@ -31,6 +39,7 @@ std::string conditionsSummary(const Conditions& c) {
   if (c.crashesPerMinute > 0) parts.push_back("qrn " + number(c.crashesPerMinute) + "/min");
   if (c.fistPercent > 0) parts.push_back("fist " + number(c.fistPercent) + "%");
   if (c.wpmSpreadPercent > 0) parts.push_back("wpmSpread " + number(c.wpmSpreadPercent) + "%");
+  if (c.toneSpreadHz > 0) parts.push_back("toneSpread " + number(c.toneSpreadHz) + " Hz");
   std::string summary;
   for (const std::string& part : parts) summary += (summary.empty() ? "" : ", ") + part;
   return summary;
@@ -54,13 +63,16 @@ void recordConditions(ProgressStore& store, const std::string& practiceHash,
   s.bind(3, summary).run();
 }
 
-std::string conditionsReport(const std::string& path) {
+std::string conditionsReport(const std::string& path, const LessonFilter& lessons) {
   auto store = ProgressStore::openForReading(path);
   if (!store || store->schema() < kConditionsSchema) return "";
   Statement s(store->database(),
               "SELECT s.at, s.sent, s.correct, c.summary FROM session s JOIN conditions c ON "
-              "c.practice = s.keyHash ORDER BY c.snrDb IS NULL, c.snrDb DESC, s.id",
+              "c.practice = s.keyHash WHERE ?1 = 0 OR " +
+                  std::string(kSessionLessonSql) +
+                  " BETWEEN ?1 AND ?2 ORDER BY c.snrDb IS NULL, c.snrDb DESC, s.id",
               store->path());
+  s.bind(1, lessons.from).bind(2, lessons.to);
   std::string out;
   while (s.step()) {
     if (out.empty()) {

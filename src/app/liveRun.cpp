@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "app/conditionsRecord.h"
 #include "audio/device.h"
 #include "output/output.h"
 #include "session/playLive.h"
@@ -54,6 +55,8 @@ int LivePlayback::play(const std::string& text) {
   if (showsText()) job.shown = job.keyed;
   job.timing = runTiming(s);
   job.tone = static_cast<double>(s.tone);
+  job.conditions = runConditions(s);
+  job.seed = run_.runSeed;
   SignalWatch& signals = *signals_;
   PlayHooks hooks{
       .wait =

@@ -170,7 +170,8 @@ int runProgress(Run& run) {
   run.console.out.clear();
   errno = 0;
   const std::string path = progressPlace(run).path;
-  run.console.out << progressReport(path, lessonSelection(run.settings)) << conditionsReport(path);
+  const std::optional<LessonSelection> lesson = lessonSelection(run.settings);
+  run.console.out << progressReport(path, lesson) << conditionsReport(path, lessonFilter(lesson));
   // The live trainer's lines: current lesson, minutes per day, trend, slowest characters.
   if (std::optional<ProgressStore> store = ProgressStore::openForReading(path))
     run.console.out << trainerProgress(*store);
@@ -211,8 +212,8 @@ void recordPracticeRun(Run& run, std::string_view text) {
     return;  // no home folder to keep a history in: nothing to record, nothing lost
   }
   try {
-    // The conditions shape the audio only: without it there are none to keep.
-    const Conditions conditions = s.audio.empty() ? Conditions{} : conditionsOf(s);
+    // The conditions shape the audio only: without any there are none to keep.
+    const Conditions conditions = s.audio.empty() && !s.play ? Conditions{} : conditionsOf(s);
     recordPracticeText(place.path, place.isDefault, text, practice, s.send.empty(),
                        storeOptions(run, place.path),
                        [&](ProgressStore& store, const std::string& hash) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "app/conditionsRecord.h"
 #include "app/driver.h"
 #include "app/modeTable.h"
 #include "app/setUp.h"
@@ -110,6 +111,8 @@ SessionSetup sessionSetup(const Run& run, const Run& first, const std::string& t
   setup.farnsworth = s.farnsworth > 0 ? s.farnsworth : s.wpm;
   setup.tone = static_cast<double>(s.tone);
   setup.colour = first.env.colour;
+  setup.conditions = runConditions(s);
+  setup.seed = run.runSeed;
   // A single lesson has a new character, played first until its first session is recorded.
   if (store && singleLesson(s) && static_cast<size_t>(s.lessonMax) < run.lists.lessonOrder.size() &&
       !lessonPractised(*store, s.lesson))
@@ -140,6 +143,8 @@ void recordSession(std::ostream& out, const Run& run, const SessionResult& resul
                         .passed = o.passed,
                         .reactionsMs = result.reactionsMs};
   const int64_t id = recordLiveSession(store, record, live, next);
+  // -progress then sets the session's accuracy against its conditions.
+  recordConditions(store, record.keyHash, runConditions(run.settings));
   out << "Recorded as session " << id << " in " << store.path() << ".\n";
 }
 

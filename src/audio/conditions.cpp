@@ -14,15 +14,21 @@ bool Conditions::onAir() const {
   return snrDb.has_value() || fadeDepthDb > 0 || stations > 0 || crashesPerMinute > 0;
 }
 
-bool Conditions::shapesKeying() const { return fistPercent > 0 || wpmSpreadPercent > 0; }
+bool Conditions::shapesKeying() const {
+  return fistPercent > 0 || wpmSpreadPercent > 0 || toneSpreadHz > 0;
+}
 
 std::shared_ptr<const KeyShaper> conditionsShaper(const Conditions& conditions,
-                                                  const Timing& timing, uint64_t seed) {
+                                                  const Timing& timing, double tone,
+                                                  uint64_t seed) {
   if (!conditions.shapesKeying()) return nullptr;
   return std::make_shared<Fist>(FistPlan{.percent = conditions.fistPercent,
                                          .wpmSpreadPercent = conditions.wpmSpreadPercent,
                                          .timing = timing,
-                                         .seed = streamSeed(seed, ConditionStream::kFist)});
+                                         .seed = streamSeed(seed, ConditionStream::kFist),
+                                         .toneSpreadHz = conditions.toneSpreadHz,
+                                         .tone = tone,
+                                         .toneSeed = streamSeed(seed, ConditionStream::kSpread)});
 }
 
 ConditionsSink::ConditionsSink(AudioSink& target, const Conditions& conditions, double tone,
@@ -42,7 +48,8 @@ ConditionsSink::ConditionsSink(AudioSink& target, const Conditions& conditions, 
                      .wpm = wpm,
                      .sampleRate = rate,
                      .seed = streamSeed(seed, ConditionStream::kStations),
-                     .callSign = conditions.callSign});
+                     .callSign = conditions.callSign,
+                     .toneSpread = conditions.toneSpreadHz});
     const std::vector<double> levels = stations_->levels();
     stationsPeak = std::accumulate(levels.begin(), levels.end(), 0.0);
   }

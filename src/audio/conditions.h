@@ -22,9 +22,10 @@ namespace kc {
 // The loudest crash against the wanted signal's power, in dB.
 inline constexpr double kCrashTopDb = 3;
 
-// The shaper for the keyer, or null when the keying stays exact.
+// The shaper for the keyer of a text at the timing and tone, or null when
+// the keying stays exact at the one tone.
 std::shared_ptr<const KeyShaper> conditionsShaper(const Conditions& conditions,
-                                                  const Timing& timing, uint64_t seed);
+                                                  const Timing& timing, double tone, uint64_t seed);
 
 class BandNoise;
 class Fading;

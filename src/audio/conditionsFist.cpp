@@ -18,7 +18,11 @@ double between(const KeyClock& from, const KeyClock& to, const Timing& timing) {
 
 }  // namespace
 
-Fist::Fist(const FistPlan& plan) : plan_(plan), random_(plan.seed) {}
+Fist::Fist(const FistPlan& plan)
+    : plan_(plan),
+      random_(plan.seed),
+      toneRandom_(plan.toneSeed),
+      exact_(plan.percent <= 0 && plan.wpmSpreadPercent <= 0) {}
 
 std::unique_ptr<KeyShaper> Fist::clone() const { return std::make_unique<Fist>(*this); }
 
@@ -31,9 +35,20 @@ double Fist::vary(double deviation) {
 void Fist::startItem() {
   const double spread = plan_.wpmSpreadPercent / 100;
   if (spread > 0) stretch_ = 1 / random_.between(1 - spread, 1 + spread);
+  if (plan_.toneSpreadHz > 0)
+    tone_ = toneRandom_.between(plan_.tone - plan_.toneSpreadHz, plan_.tone + plan_.toneSpreadHz);
 }
 
 std::pair<double, double> Fist::place(const ToneSpan& span) {
+  if (exact_) {
+    // The same times as the unshaped keyer's, to the sample.
+    const bool newItem = !started_ || span.start.pauseMs != exactOff_.pauseMs ||
+                         span.start.spacings - exactOff_.spacings > 3;
+    if (newItem) startItem();
+    started_ = true;
+    exactOff_ = span.end;
+    return {span.start.seconds(plan_.timing), span.end.seconds(plan_.timing)};
+  }
   const double spread = plan_.percent / 100;
   double on = 0;
   if (!started_) {
@@ -70,7 +85,7 @@ std::pair<double, double> Fist::place(const ToneSpan& span) {
 }
 
 double Fist::end(const KeyClock& end) {
-  if (!started_) return end.seconds(plan_.timing);
+  if (!started_ || exact_) return end.seconds(plan_.timing);
   return shapedOff_ + between(exactOff_, end, plan_.timing) * stretch_;
 }
 

@@ -1,6 +1,7 @@
 #include "audio/conditionsOptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,8 @@ constexpr WholeRange kRangeTable[] = {
      "\nError: fist must be from 0 to 25 percent (default 0, exact keying).\n"},
     {&Settings::wpmSpread, 0, 30,
      "\nError: wpmSpread must be from 0 to 30 percent of wpm (default 0, one speed).\n"},
+    {&Settings::toneSpread, 0, 100,
+     "\nError: toneSpread must be from 0 to 100 Hz (default 0, one tone).\n"},
 };
 
 // A decimal number such as -3, 12 or 0.25, the whole text; false otherwise.
@@ -44,6 +47,29 @@ bool readNumber(const std::string& text, double& value) {
 // sample rate written (MP3's 8000 Hz), with room for the filter's skirts.
 constexpr double kLowestHz = 50;
 constexpr double kHighestHz = 3800;
+// The tones an item may take, as -tone allows them.
+constexpr int64_t kLowestTone = 100;
+constexpr int64_t kHighestTone = 3000;
+
+// A spread of tones must keep every item audible and, on a band, inside
+// the flat part of the receiver's filter, which stays on -tone.
+void checkToneSpread(const Settings& s, bool banded) {
+  const int64_t spread = s.toneSpread;
+  if (spread == 0) return;
+  if (s.tone - spread < kLowestTone || s.tone + spread > kHighestTone) {
+    throw Refusal{kExitFailure, "\nError: with -toneSpread=" + std::to_string(spread) +
+                                    " the tones around -tone=" + std::to_string(s.tone) +
+                                    " Hz must lie between 100 and 3000 Hz: lower the spread or "
+                                    "move the tone.\n"};
+  }
+  if (banded && 4 * spread > s.bandwidth) {
+    throw Refusal{kExitFailure,
+                  "\nError: -toneSpread=" + std::to_string(spread) +
+                      " Hz carries items out of the -bandwidth=" + std::to_string(s.bandwidth) +
+                      " Hz filter: the spread may be at most a quarter of the "
+                      "bandwidth.\n"};
+  }
+}
 
 }  // namespace
 
@@ -75,6 +101,7 @@ Conditions conditionsOf(const Settings& s) {
   c.crashesPerMinute = static_cast<double>(s.qrn);
   c.fistPercent = static_cast<double>(s.fist);
   c.wpmSpreadPercent = static_cast<double>(s.wpmSpread);
+  c.toneSpreadHz = static_cast<double>(s.toneSpread);
 
   const bool banded = c.snrDb || c.stations > 0 || c.crashesPerMinute > 0;
   const double tone = static_cast<double>(s.tone);
@@ -84,10 +111,13 @@ Conditions conditionsOf(const Settings& s) {
                                     " Hz must lie between 50 and 3800 Hz: narrow the band or "
                                     "move the tone.\n"};
   }
-  if (c.stations > 0 && c.bandwidth < kStationsMinBandwidth) {
-    throw Refusal{kExitFailure,
-                  "\nError: qrm needs a bandwidth of at least 150 Hz, to place other stations "
-                  "beside the tone.\n"};
+  checkToneSpread(s, banded);
+  const double stationsBand = kStationsMinBandwidth + kStationsBandwidthPerSpread * c.toneSpreadHz;
+  if (c.stations > 0 && c.bandwidth < stationsBand) {
+    throw Refusal{kExitFailure, "\nError: qrm needs a bandwidth of at least " +
+                                    std::to_string(std::llround(stationsBand)) +
+                                    " Hz, to place other stations beside the tone" +
+                                    (c.toneSpreadHz > 0 ? "s of the spread" : "") + ".\n"};
   }
   return c;
 }

@@ -11,7 +11,8 @@ namespace kc {
 // The conditions the options ask for. Throws Refusal (exit 1) for a value
 // out of range or not a number, a band reaching below 50 Hz or above
 // 3800 Hz (the MP3 rate's limit) when it carries noise, static or other
-// stations, and other stations in a band too narrow to hold them.
+// stations, a spread of tones reaching past 100 or 3000 Hz or out of such a
+// band, and other stations in a band too narrow to hold them.
 Conditions conditionsOf(const Settings& s);
 
 }  // namespace kc

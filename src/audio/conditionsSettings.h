@@ -24,6 +24,7 @@ struct Conditions {
   double crashesPerMinute = 0;       // static crashes (QRN)
   double fistPercent = 0;            // spread of element and gap lengths
   double wpmSpreadPercent = 0;       // each item's speed within +- this %
+  double toneSpreadHz = 0;           // each item's tone within +- this of the set tone
 
   // True when the sink has anything to add to the keyed signal.
   bool onAir() const;

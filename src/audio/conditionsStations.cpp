@@ -75,12 +75,13 @@ std::string stationText(Rng& rng, const std::string& ownCall,
 Stations::Stations(const StationsPlan& plan)
     : sampleRate_(plan.sampleRate), callSign_(plan.callSign) {
   FastRandom draw(plan.seed);
-  const double reach = plan.bandwidth / 2 * kEdgeShare - kStationClearance;
+  const double clearance = kStationClearance + plan.toneSpread;
+  const double reach = plan.bandwidth / 2 * kEdgeShare - clearance;
   for (int i = 0; i < plan.count; ++i) {
     auto station = std::make_unique<Station>(draw.next());
     // Above or below the tone by the clearance and a share of the rest of
     // the half band.
-    const double offset = kStationClearance + draw.uniform() * reach;
+    const double offset = clearance + draw.uniform() * reach;
     station->tone = plan.centre + (draw.uniform() < 0.5 ? -offset : offset);
     station->wpm = std::clamp(plan.wpm * draw.between(kSpeedRatio[0], kSpeedRatio[1]),
                               kSpeedLimits[0], kSpeedLimits[1]);

@@ -22,16 +22,21 @@ struct StationsPlan {
   int sampleRate = 22050;
   uint64_t seed = 0;
   std::string (*callSign)(Rng& rng) = nullptr;  // the stations' call signs; required
+  double toneSpread = 0;                        // Hz the wanted items stray either side of centre
 };
 
 // The nearest another station comes to the wanted tone, in Hz.
 inline constexpr double kStationClearance = 50;
-// A filter narrower than this has no room for a station beside the tone.
+// A filter narrower than this has no room for a station beside the tone;
+// each Hz the wanted items stray from it takes this many more.
 inline constexpr double kStationsMinBandwidth = 150;
+inline constexpr double kStationsBandwidthPerSpread = 3;
 
 class Stations {
  public:
-  // Requires bandwidth >= kStationsMinBandwidth when count > 0.
+  // Requires bandwidth >= kStationsMinBandwidth + kStationsBandwidthPerSpread
+  // * toneSpread when count > 0. Stations keep kStationClearance from every
+  // tone the wanted items may take.
   explicit Stations(const StationsPlan& plan);
   ~Stations();
   Stations(const Stations&) = delete;

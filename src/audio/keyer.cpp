@@ -16,6 +16,7 @@ Keyer::Keyer(std::string_view text, const Timing& timing, double frequency, int 
       timing_(timing),
       sampleRate_(sampleRate),
       cyclesPerSample_(frequency / sampleRate),
+      spanCycles_(cyclesPerSample_),
       shaper_(std::move(shaper)),
       walk_(shaper_ ? shaper_->clone() : nullptr) {
   edge_ = std::min(kEdgeSeconds, timing.dot / 2) * sampleRate;
@@ -57,7 +58,11 @@ std::pair<int64_t, int64_t> Keyer::place(const ToneSpan& span, KeyShaper* walk) 
 bool Keyer::nextSpan() {
   ToneSpan span;
   haveSpan_ = schedule_.next(span);
-  if (haveSpan_) std::tie(on_, off_) = place(span, walk_.get());
+  if (haveSpan_) {
+    std::tie(on_, off_) = place(span, walk_.get());
+    const double tone = walk_ ? walk_->tone() : 0;
+    spanCycles_ = tone > 0 ? tone / sampleRate_ : cyclesPerSample_;
+  }
   return haveSpan_;
 }
 
@@ -94,8 +99,13 @@ size_t Keyer::render(std::span<float> block) {
 
   // The envelope first, in runs: silence, full level, and the edges, where
   // a rise and a fall may meet in a very short element.
+  toneRuns_.assign(1, {first, spanCycles_});
   for (int64_t n = first; n < stop;) {
-    while (haveSpan_ && n > off_ + half_) nextSpan();
+    while (haveSpan_ && n > off_ + half_) {
+      nextSpan();
+      // A new tone starts where the last one's envelope has died away.
+      if (spanCycles_ != toneRuns_.back().second) toneRuns_.emplace_back(n, spanCycles_);
+    }
     if (!haveSpan_) {
       std::fill(at(n), at(stop), 0.0f);
       break;
@@ -116,21 +126,31 @@ size_t Keyer::render(std::span<float> block) {
     }
   }
 
-  // Then the tone: four phasors, each a quarter of the way ahead, turn four
-  // steps at a time (independent chains the compiler can run side by side).
-  // They restart from the exact phase at every block, so rounding cannot
-  // build up over a file.
+  // Then the tone, run by run.
+  for (size_t r = 0; r < toneRuns_.size(); ++r) {
+    const int64_t from = toneRuns_[r].first;
+    const int64_t to = r + 1 < toneRuns_.size() ? toneRuns_[r + 1].first : stop;
+    applyTone(at(from), to - from, from, toneRuns_[r].second);
+  }
+  next_ = stop;
+  return static_cast<size_t>(count);
+}
+
+void Keyer::applyTone(float* samples, int64_t count, int64_t first, double cyclesPerSample) {
+  // Four phasors, each a quarter of the way ahead, turn four steps at a
+  // time (independent chains the compiler can run side by side). They
+  // restart from the exact phase at every run, so rounding cannot build up
+  // over a file.
   constexpr int kLanes = 4;
-  const double step = 2 * std::numbers::pi * cyclesPerSample_;
+  const double step = 2 * std::numbers::pi * cyclesPerSample;
   const double turn =
-      2 * std::numbers::pi * std::fmod(cyclesPerSample_ * static_cast<double>(first), 1.0);
+      2 * std::numbers::pi * std::fmod(cyclesPerSample * static_cast<double>(first), 1.0);
   double re[kLanes], im[kLanes];
   for (int k = 0; k < kLanes; ++k) {
     re[k] = std::cos(turn + k * step);
     im[k] = std::sin(turn + k * step);
   }
   const double stepRe = std::cos(kLanes * step), stepIm = std::sin(kLanes * step);
-  float* const samples = out;
   int64_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {
     for (int k = 0; k < kLanes; ++k) {
@@ -143,8 +163,6 @@ size_t Keyer::render(std::span<float> block) {
   for (int k = 0; i < count; ++i, ++k) {
     samples[i] = static_cast<float>(kTonePeak * samples[i] * im[k]);
   }
-  next_ = stop;
-  return static_cast<size_t>(count);
 }
 
 void renderInto(Keyer& keyer, int64_t end, AudioSink& sink, std::span<float> buffer) {
@@ -161,7 +179,7 @@ void keyInto(std::string_view keyed, const AudioSettings& settings, AudioSink& s
              const AudioProgress& progress) {
   const Timing timing = morseTiming(settings.wpm, settings.effectiveWpm);
   Keyer keyer(keyed, timing, settings.frequency, sink.sampleRate(),
-              conditionsShaper(settings.conditions, timing, settings.seed));
+              conditionsShaper(settings.conditions, timing, settings.frequency, settings.seed));
   std::optional<ConditionsSink> onAir;
   if (settings.conditions.onAir()) {
     onAir.emplace(sink, settings.conditions, settings.frequency, settings.wpm, settings.seed);

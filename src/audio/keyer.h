@@ -42,6 +42,9 @@ class KeyShaper {
   virtual std::pair<double, double> place(const ToneSpan& span) = 0;
   // Seconds to the end of the audio; called once the spans are done.
   virtual double end(const KeyClock& end) = 0;
+  // The tone in Hz of the span placed last, when the shaper moves it away
+  // from the keyer's own (a station off the receiver's tuning); 0 keeps it.
+  virtual double tone() const { return 0; }
 };
 
 // The speeds and the tone of keyed audio.
@@ -105,6 +108,8 @@ class Keyer {
   bool nextSpan();
   // Key-on and key-off of the span in samples, from the start of the text.
   std::pair<int64_t, int64_t> place(const ToneSpan& span, KeyShaper* walk) const;
+  // Multiplies count samples of envelope from sample first on by the tone.
+  static void applyTone(float* samples, int64_t count, int64_t first, double cyclesPerSample);
 
   std::string_view text_;
   KeySchedule schedule_;
@@ -120,6 +125,9 @@ class Keyer {
   int64_t next_ = 0;
   bool haveSpan_ = false;
   int64_t on_ = 0, off_ = 0;  // the current tone, in samples
+  double spanCycles_;         // the current tone's cycles per sample
+  // Where a block's tone changes: (first sample, cycles per sample).
+  std::vector<std::pair<int64_t, double>> toneRuns_;
   std::shared_ptr<const KeyShaper> shaper_;
   std::unique_ptr<KeyShaper> walk_;  // the rendering's own pass
 };

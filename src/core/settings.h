@@ -31,7 +31,7 @@ struct Settings {
   int64_t wpm = 0, farnsworth = 0, tone = 0, minutes = 0;
   std::string tutor;
   std::string snr, qsbRate;
-  int64_t bandwidth = 0, qsb = 0, qrm = 0, qrn = 0, fist = 0, wpmSpread = 0;
+  int64_t bandwidth = 0, qsb = 0, qrm = 0, qrn = 0, fist = 0, wpmSpread = 0, toneSpread = 0;
   std::string score, key, progressFile;
   std::string decode;  // a recording of keyed Morse to read back
   bool noLog = false, progress = false, favorWeak = false;

@@ -159,6 +159,9 @@ const std::vector<OptionRow>& optionTable() {
       integer("wpmSpread", "0",
               "Each word or group at its own speed, within this many percent of wpm, 0 to 30.",
               &S::wpmSpread),
+      integer("toneSpread", "0",
+              "Each word or group at its own tone, within this many Hz of tone, 0 to 100.",
+              &S::toneSpread),
       integer("minutes", "0",
               "Cut the text where its audio at wpm/farnsworth reaches this many minutes, at "
               "the end of a word or group, with or without audio. num still sets how much "

@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::string_view kSlipNames[] = {"copiedAs", "missed", "added", "swapped"};
 
-// The lesson of a session as a number to filter by: the last lesson of a
-// range, the lesson itself otherwise, 0 when none was given.
-constexpr std::string_view kSessionLesson =
-    "CAST(substr(s.lesson, instr(s.lesson, ':') + 1) AS INTEGER)";
-
 [[noreturn]] void refuse(std::string message) {
   throw Refusal{kExitProgressFile, std::move(message)};
 }
@@ -255,7 +250,7 @@ std::vector<SessionLine> ProgressStore::sessions(const LessonFilter& lessons) {
   Statement s(db_,
               std::string("SELECT id, at, lesson, wpm, farnsworth, sent, correct, extra FROM "
                           "session s WHERE ?1 = 0 OR ") +
-                  std::string(kSessionLesson) + " BETWEEN ?1 AND ?2 ORDER BY id",
+                  std::string(kSessionLessonSql) + " BETWEEN ?1 AND ?2 ORDER BY id",
               path_);
   s.bind(1, lessons.from).bind(2, lessons.to);
   std::vector<SessionLine> lines;
@@ -276,7 +271,7 @@ std::vector<CharHistory> ProgressStore::charHistory(const LessonFilter& lessons,
                  std::string("SELECT sent, correct FROM (SELECT c.session, c.sent, c.correct "
                              "FROM charCount c JOIN session s ON s.id = c.session WHERE "
                              "c.symbol = ?1 AND (?2 = 0 OR ") +
-                     std::string(kSessionLesson) +
+                     std::string(kSessionLessonSql) +
                      " BETWEEN ?2 AND ?3) ORDER BY c.session DESC LIMIT ?4) ORDER BY session",
                  path_);
   std::vector<CharHistory> out;

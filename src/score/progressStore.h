@@ -76,6 +76,12 @@ struct LessonFilter {
   int64_t from = 0, to = 0;
 };
 
+// The lesson of a session (table alias s) as a number to filter by, in SQL:
+// the last lesson of a range, the lesson itself otherwise, 0 when none was
+// given. Every view that takes a LessonFilter compares this with it.
+inline constexpr std::string_view kSessionLessonSql =
+    "CAST(substr(s.lesson, instr(s.lesson, ':') + 1) AS INTEGER)";
+
 struct StoreOptions {
   // How long to wait for another run that holds the file. A write is a
   // handful of rows, done in milliseconds, but a busy machine may hold a

@@ -43,6 +43,8 @@ int playLive(const PlayJob& job, LiveSink& sink, std::ostream& out, const PlayHo
   }
   const bool stepwise = !pieces.empty() && !job.shown.empty();
   Player player(sink);
+  if (job.conditions.onAir() || job.conditions.shapesKeying())
+    player.setConditions(job.conditions, job.seed);
   player.start(joinItems(items), job.timing, job.tone);
   size_t shown = 0;
   for (;;) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/conditionsSettings.h"
 #include "audio/liveSink.h"
 #include "audio/timing.h"
 
@@ -20,6 +21,8 @@ struct PlayJob {
   std::string shown;  // the text as printed; empty when it was printed already
   Timing timing;
   double tone = 600;
+  Conditions conditions{};  // band conditions, heard as -audio writes them
+  uint64_t seed = 0;        // of the conditions' random choices
 };
 
 struct PlayHooks {

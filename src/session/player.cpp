@@ -1,5 +1,7 @@
 #include "session/player.h"
 
+#include "audio/conditionsRandom.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,11 +17,35 @@ constexpr size_t kBlock = 256;
 
 Player::Player(LiveSink& sink) : sink_(sink), block_(kBlock) {}
 
+Player::~Player() = default;
+
+void Player::setConditions(const Conditions& conditions, uint64_t seed) {
+  conditions_ = conditions;
+  seed_ = seed;
+  sounds_ = 0;
+  onAir_.reset();
+}
+
 void Player::start(std::string text, const Timing& timing, double tone) {
   stop();
   text_ = std::move(text);
   timing_ = timing;
-  keyer_.emplace(text_, timing, tone, sink_.sampleRate(), nullptr, 0.0);
+  std::shared_ptr<const KeyShaper> shaper;
+  double leadIn = 0;
+  if (conditions_) {
+    shaper = conditionsShaper(*conditions_, timing, tone,
+                              sounds_ == 0 ? seed_ : mixSeed(seed_ + sounds_));
+    ++sounds_;
+    if (conditions_->onAir()) {
+      leadIn = kLeadInSeconds;
+      if (!onAir_) {
+        // Speeds are whole numbers: the rounding undoes the division's.
+        const double wpm = std::round(1.2 / timing.dot * 1e6) / 1e6;
+        onAir_ = std::make_unique<ConditionsSink>(sink_, *conditions_, tone, wpm, seed_);
+      }
+    }
+  }
+  keyer_.emplace(text_, timing, tone, sink_.sampleRate(), shaper, leadIn);
   // The tail after the closing gap only keeps file players from cutting
   // the last character; a live sink keeps sounding anyway.
   renderEnd_ = keyer_->totalSamples() - keyer_->tailSamples();
@@ -27,7 +53,15 @@ void Player::start(std::string text, const Timing& timing, double tone) {
   KeySchedule walk(text_);
   ToneSpan span;
   KeyClock last;
-  while (walk.next(span)) last = span.end;
+  shapedEnds_.clear();
+  const std::unique_ptr<KeyShaper> times = shaper ? shaper->clone() : nullptr;
+  while (walk.next(span)) {
+    last = span.end;
+    if (times) {
+      shapedEnds_.emplace_back(span.end.seconds(timing),
+                               std::llround(times->place(span).second * sink_.sampleRate()));
+    }
+  }
   lastTone_ = sampleAt(last) + static_cast<int64_t>(std::ceil(keyer_->edgeSamples() / 2));
   pump();
 }
@@ -38,7 +72,17 @@ void Player::stop() {
 }
 
 int64_t Player::sampleAt(const KeyClock& clock) const {
-  return first_ + (keyer_ ? keyer_->leadSamples() : 0) + clock.sample(timing_, sink_.sampleRate());
+  const int64_t lead = first_ + (keyer_ ? keyer_->leadSamples() : 0);
+  if (!shapedEnds_.empty()) {
+    // A shaped tone ends where the shaper put it; the times asked for are
+    // the ends of tones.
+    const double exact = clock.seconds(timing_);
+    const auto at = std::lower_bound(
+        shapedEnds_.begin(), shapedEnds_.end(), exact - 1e-9,
+        [](const std::pair<double, int64_t>& end, double t) { return end.first < t; });
+    return lead + (at == shapedEnds_.end() ? shapedEnds_.back() : *at).second;
+  }
+  return lead + clock.sample(timing_, sink_.sampleRate());
 }
 
 void Player::pump() {
@@ -47,7 +91,11 @@ void Player::pump() {
     const auto want = std::min<int64_t>(kBlock, renderEnd_ - keyer_->position());
     const size_t got = keyer_->render({block_.data(), static_cast<size_t>(want)});
     if (got == 0) break;
-    sink_.write({block_.data(), got});
+    if (onAir_) {
+      onAir_->write({block_.data(), got});
+    } else {
+      sink_.write({block_.data(), got});
+    }
   }
   if (keyer_->position() >= renderEnd_) sink_.finish();
 }

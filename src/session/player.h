@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "audio/conditions.h"
 #include "audio/keyer.h"
 #include "audio/liveSink.h"
 #include "audio/timing.h"
@@ -17,6 +20,15 @@ namespace kc {
 class Player {
  public:
   explicit Player(LiveSink& sink);
+  ~Player();
+
+  // Band conditions for every sound from now on, through the same shaper
+  // and sink as a sound file's, so the first sound is what -audio writes
+  // for the same seed (without its closing silence). With noise, fading,
+  // stations or static each sound opens with the file's lead-in, so the
+  // ear hears the band before the signal; their streams run on from one
+  // sound to the next, and each later sound draws its own fist and tones.
+  void setConditions(const Conditions& conditions, uint64_t seed);
 
   // Starts keying the text (written form, prosigns in brackets); whatever
   // still sounded is silenced first. Requires a keyable text.
@@ -44,6 +56,14 @@ class Player {
   int64_t first_ = 0;
   int64_t lastTone_ = 0;
   std::vector<float> block_;
+  // The conditions' part: none without them.
+  std::optional<Conditions> conditions_;
+  uint64_t seed_ = 0;
+  uint64_t sounds_ = 0;  // sounds started under the conditions
+  std::unique_ptr<ConditionsSink> onAir_;
+  // With a shaped keying: each tone's exact end in seconds and its shaped
+  // end in samples from the start of the sound, in order.
+  std::vector<std::pair<double, int64_t>> shapedEnds_;
 };
 
 }  // namespace kc

@@ -35,6 +35,8 @@ Session::Session(SessionSetup setup, LiveSink& sink, const SessionClock& clock,
     : setup_(std::move(setup)), sink_(sink), player_(sink), clock_(clock), screen_(screen) {
   result_.wpm = setup_.wpm;
   result_.farnsworth = setup_.farnsworth;
+  if (setup_.conditions.onAir() || setup_.conditions.shapesKeying())
+    player_.setConditions(setup_.conditions, setup_.seed);
 }
 
 Timing Session::timing() const {

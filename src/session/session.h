@@ -37,6 +37,10 @@ struct SessionSetup {
   double tone = 600;
   std::string introduce = "";  // a new character to play five times first; empty for none
   bool colour = false;         // ANSI colours for the marks; else marks under the answer
+  // Band conditions for every sound (see Player::setConditions): in echo
+  // the noise stops while the learner types, so silence says "your turn".
+  Conditions conditions{};
+  uint64_t seed = 0;  // of the conditions' random choices
 };
 
 struct SessionResult {

@@ -32,6 +32,7 @@ TEST(ConditionsRecord, SummaryNamesEachConditionSet) {
   all.crashesPerMinute = 20;
   all.fistPercent = 10;
   all.wpmSpreadPercent = 5;
+  all.toneSpreadHz = 40;
   Conditions fist;
   fist.fistPercent = 12;
   const Case cases[] = {
@@ -41,7 +42,7 @@ TEST(ConditionsRecord, SummaryNamesEachConditionSet) {
       {.name = "everything",
        .conditions = all,
        .summary = "snr 6 dB in 500 Hz, qsb 10 dB at 0.3/s, qrm 2, qrn 20/min, fist 10%, "
-                  "wpmSpread 5%"},
+                  "wpmSpread 5%, toneSpread 40 Hz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,7 +52,7 @@ TEST(ConditionsRecord, SummaryNamesEachConditionSet) {
 
 // A practice text keyed under the conditions, then a scored copy of it.
 void practiseAndScore(const std::string& path, const std::string& text, const Conditions& c,
-                      const std::string& at, int sent, int right) {
+                      const std::string& at, int sent, int right, const std::string& lesson = "") {
   PracticeRecord practice;
   practice.at = at;
   recordPracticeText(
@@ -62,6 +63,7 @@ void practiseAndScore(const std::string& path, const std::string& text, const Co
   session.keyHash = symbolHash(toSymbols(text, "key", true));
   session.sent = sent;
   session.right = right;
+  session.lesson = lesson;
   ProgressStore::openForWriting(path, false).recordSession(session);
 }
 
@@ -84,6 +86,46 @@ TEST(ConditionsRecord, ProgressSetsAccuracyAgainstTheSignal) {
             "  2026-12-03 10:00:00   100.0 %  snr 15 dB in 500 Hz\n"
             "  2026-12-01 10:00:00    60.0 %  snr 3 dB in 500 Hz\n"
             "  2026-12-02 10:00:00    90.0 %  qsb 20 dB at 0.3/s\n");
+}
+
+TEST(ConditionsRecord, ProgressForALessonShowsOnlyItsCopies) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  Conditions snr3, snr6, snr9, snr12;
+  snr3.snrDb = 3;
+  snr6.snrDb = 6;
+  snr9.snrDb = 9;
+  snr12.snrDb = 12;
+  practiseAndScore(path, "KMURE SNAPT", snr3, "2026-12-01 10:00:00", 10, 6, "2");
+  practiseAndScore(path, "LWIJZ FOYVG", snr6, "2026-12-02 10:00:00", 10, 7, "3");
+  practiseAndScore(path, "QHBCD XKMUR", snr9, "2026-12-03 10:00:00", 10, 8, "2:6");
+  practiseAndScore(path, "ESNAP TLWIJ", snr12, "2026-12-04 10:00:00", 10, 9, "7");
+  const std::string head =
+      "\nScored copies keyed under band conditions, strongest signal first:\n"
+      "  Date and time        Accuracy  Conditions\n";
+  const std::string line3 = "  2026-12-01 10:00:00    60.0 %  snr 3 dB in 500 Hz\n";
+  const std::string line6 = "  2026-12-02 10:00:00    70.0 %  snr 6 dB in 500 Hz\n";
+  const std::string line9 = "  2026-12-03 10:00:00    80.0 %  snr 9 dB in 500 Hz\n";
+  const std::string line12 = "  2026-12-04 10:00:00    90.0 %  snr 12 dB in 500 Hz\n";
+  struct Case {
+    const char* name;
+    std::optional<LessonSelection> lesson;  // min and max 0-based, as set-up reads them
+    std::string report;
+  };
+  const Case cases[] = {
+      {.name = "every lesson",
+       .lesson = std::nullopt,
+       .report = head + line12 + line9 + line6 + line3},
+      {.name = "one lesson", .lesson = LessonSelection{"2", 1, 1}, .report = head + line3},
+      // A session of a range counts as its last lesson.
+      {.name = "range", .lesson = LessonSelection{"3:6", 2, 5}, .report = head + line9 + line6},
+      {.name = "range's end", .lesson = LessonSelection{"6", 5, 5}, .report = head + line9},
+      {.name = "no copies", .lesson = LessonSelection{"9", 8, 8}, .report = ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(conditionsReport(path, lessonFilter(c.lesson)), c.report);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Real decoders as the referee of the noise: multimon-ng reads our audio
 // back at falling signal-to-noise ratios, and ebook2cw's noisy audio of
 // the same text at the same ratio is the comparison. ebook2cw draws its
-// noise afresh on every run, so its side is the mean of a few runs.
+// noise afresh on every run and uses the same noise for every word of a
+// run, so one run's errors go together: at 6 dB one run of 150 groups
+// reads anywhere from 8 % to 42 % wrong (ours: 17 % to 23 % over seeds).
+// Its side is therefore the mean of a few runs, and so is ours.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -97,12 +100,18 @@ std::string codeGroups(int count, uint64_t seed) {
 }
 
 double ourErrorRate(const TempDir& dir, const std::string& text, std::optional<double> snr,
-                    double tone, int rate) {
+                    double tone, int rate, uint64_t seed = 7, bool asOgg = false) {
   Conditions conditions;
   conditions.snrDb = snr;
-  writeWav(dir.file("ours.wav"), testing::renderConditions(text, 20, tone, rate, conditions, 7),
+  writeWav(dir.file("ours.wav"), testing::renderConditions(text, 20, tone, rate, conditions, seed),
            rate);
-  return characterErrorRate(text, multimonReads(dir.file("ours.wav")));
+  if (!asOgg) return characterErrorRate(text, multimonReads(dir.file("ours.wav")));
+  // Through the lossy coding ebook2cw's files always have: Vorbis at this
+  // rate costs about 0.6 dB of the ratio.
+  const std::string encode =
+      "sox '" + dir.file("ours.wav") + "' '" + dir.file("ours.ogg") + "' 2>/dev/null";
+  if (std::system(encode.c_str()) != 0) ADD_FAILURE() << "sox could not write Ogg";
+  return characterErrorRate(text, multimonReads(dir.file("ours.ogg")));
 }
 
 TEST(ConditionsDecode, ErrorsRiseAsTheSignalSinksInNoise) {
@@ -146,7 +155,12 @@ TEST(ConditionsDecode, NoEasierNorHarderThanEbook2cwAtTheSameRatio) {
   struct Case {
     const char* name;
     double snr;
-    double tolerance;  // in character error rate
+    // In character error rate: about four times the scatter of ebook2cw's
+    // mean of three runs, so that a fault of ours shows and a run of
+    // unlucky noise on its side does not. Over ten runs of 150 groups each
+    // the means agree to 0.005 at 7 dB and 0.05 at 6 dB (ebook2cw's
+    // scatter there is 0.03).
+    double tolerance;
   };
   const Case cases[] = {
       {.name = "9 dB", .snr = 9, .tolerance = 0.05},
@@ -158,7 +172,11 @@ TEST(ConditionsDecode, NoEasierNorHarderThanEbook2cwAtTheSameRatio) {
   dir.write("text.txt", text + "\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const double ours = ourErrorRate(dir, text, c.snr, 800, 8000);
+    double ours = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      ours +=
+          ourErrorRate(dir, text, c.snr, 800, 8000, 7 + static_cast<uint64_t>(run), true) / kRuns;
+    }
     double theirs = 0;
     for (int run = 0; run < kRuns; ++run) {
       const std::string command = "cd '" + dir.path() + "' && HOME='" + dir.path() +

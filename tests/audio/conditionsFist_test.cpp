@@ -184,6 +184,91 @@ TEST(Fist, TheAudioHoldsTheWholeShapedText) {
   }
 }
 
+// The tone of samples [first, last) of a steady sine, from its first and
+// last zero crossings (placed between samples by straight lines).
+double toneOf(const std::vector<float>& samples, int64_t first, int64_t last, int rate) {
+  double firstCross = -1, lastCross = -1;
+  int crossings = 0;
+  for (int64_t n = first + 1; n < last; ++n) {
+    const double a = samples[static_cast<size_t>(n - 1)], b = samples[static_cast<size_t>(n)];
+    if ((a < 0) == (b < 0)) continue;
+    const double at = static_cast<double>(n - 1) + a / (a - b);
+    if (crossings++ == 0) firstCross = at;
+    lastCross = at;
+  }
+  if (crossings < 2) return 0;
+  return (crossings - 1) / 2.0 / (lastCross - firstCross) * rate;
+}
+
+// Each element's tone and item, and whether every sample between the
+// elements (clear of their edges) is silent, as the exact keying has it.
+struct Tones {
+  std::vector<double> tone;
+  std::vector<size_t> item;
+  bool exactGaps = true;
+};
+
+Tones measureTones(const std::vector<float>& samples, const std::string& text, double tone) {
+  const Timing timing = morseTiming(kWpm, kWpm);
+  const Keyer exact(text, timing, tone, kRate);
+  const int64_t lead = exact.leadSamples();
+  const auto half = static_cast<int64_t>(std::ceil(exact.edgeSamples() / 2));
+  KeySchedule schedule(text);
+  ToneSpan span, previous;
+  Tones tones;
+  size_t item = 0;
+  int64_t quietFrom = 0;
+  for (bool first = true; schedule.next(span); first = false) {
+    if (!first && span.start.spacings - previous.end.spacings > 3) ++item;
+    const int64_t on = lead + span.start.sample(timing, kRate);
+    const int64_t off = lead + span.end.sample(timing, kRate);
+    for (int64_t n = quietFrom; n < on - half; ++n)
+      tones.exactGaps = tones.exactGaps && samples[static_cast<size_t>(n)] == 0;
+    quietFrom = off + half + 1;
+    tones.tone.push_back(toneOf(samples, on + half, off - half, kRate));
+    tones.item.push_back(item);
+    previous = span;
+  }
+  return tones;
+}
+
+TEST(Fist, EachItemKeepsItsOwnTone) {
+  // Every element of an item at one tone, items apart within the spread,
+  // and the keying exact as without it.
+  constexpr double kCentre = 1000, kSpread = 60;
+  Conditions conditions;
+  conditions.toneSpreadHz = kSpread;
+  const std::vector<float> samples =
+      testing::renderConditions(kGroups, kWpm, kCentre, kRate, conditions, 9);
+  const Tones tones = measureTones(samples, kGroups, kCentre);
+  ASSERT_GT(tones.tone.size(), 300u);
+  EXPECT_TRUE(tones.exactGaps);
+  double low = kCentre, high = kCentre;
+  for (size_t i = 0; i < tones.tone.size(); ++i) {
+    EXPECT_GE(tones.tone[i], kCentre - kSpread - 0.5);
+    EXPECT_LE(tones.tone[i], kCentre + kSpread + 0.5);
+    if (i > 0 && tones.item[i] == tones.item[i - 1]) {
+      EXPECT_NEAR(tones.tone[i], tones.tone[i - 1], 0.5);
+    }
+    low = std::min(low, tones.tone[i]);
+    high = std::max(high, tones.tone[i]);
+  }
+  EXPECT_GT(high - low, kSpread);
+  // Without a spread every element is at the tone.
+  const std::vector<float> plain =
+      testing::renderConditions(kGroups, kWpm, kCentre, kRate, Conditions{}, 9);
+  for (const double tone : measureTones(plain, kGroups, kCentre).tone) {
+    EXPECT_NEAR(tone, kCentre, 0.5);
+  }
+  // The same seed gives the same tones; another seed others.
+  EXPECT_EQ(testing::renderConditions(kGroups, kWpm, kCentre, kRate, conditions, 9), samples);
+  const Tones other = measureTones(
+      testing::renderConditions(kGroups, kWpm, kCentre, kRate, conditions, 10), kGroups, kCentre);
+  EXPECT_GT(std::abs(other.tone.front() - tones.tone.front()) +
+                std::abs(other.tone.back() - tones.tone.back()),
+            1);
+}
+
 TEST(Fist, SameSeedSameTimes) {
   const Timing timing = morseTiming(kWpm, kWpm);
   const FistPlan plan{.percent = 10, .wpmSpreadPercent = 5, .timing = timing, .seed = 3};

@@ -42,7 +42,7 @@ std::vector<float> renderConditions(const std::string& text, double wpm, double 
   SampleCollector collector(rate);
   ConditionsSink sink(collector, conditions, tone, wpm, seed);
   const Timing timing = morseTiming(wpm, wpm);
-  Keyer keyer(text, timing, tone, rate, conditionsShaper(conditions, timing, seed));
+  Keyer keyer(text, timing, tone, rate, conditionsShaper(conditions, timing, tone, seed));
   if (loudest != nullptr) *loudest = sink.loudest();
   std::vector<float> block(8192);
   while (const size_t made = keyer.render(block)) sink.write(std::span(block).first(made));

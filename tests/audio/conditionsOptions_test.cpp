@@ -109,6 +109,43 @@ std::vector<RefusalCase> refusalTable() {
            },
        .message = "\nError: qrm needs a bandwidth of at least 150 Hz, to place other stations "
                   "beside the tone.\n"},
+      {.name = "toneSpread above",
+       .change = [](Settings& s) { s.toneSpread = 101; },
+       .message = "\nError: toneSpread must be from 0 to 100 Hz (default 0, one tone).\n"},
+      {.name = "toneSpread below 100 Hz",
+       .change =
+           [](Settings& s) {
+             s.tone = 149;
+             s.toneSpread = 50;
+           },
+       .message = "\nError: with -toneSpread=50 the tones around -tone=149 Hz must lie between "
+                  "100 and 3000 Hz: lower the spread or move the tone.\n"},
+      {.name = "toneSpread above 3000 Hz",
+       .change =
+           [](Settings& s) {
+             s.tone = 2921;
+             s.toneSpread = 80;
+           },
+       .message = "\nError: with -toneSpread=80 the tones around -tone=2921 Hz must lie between "
+                  "100 and 3000 Hz: lower the spread or move the tone.\n"},
+      {.name = "toneSpread out of the filter",
+       .change =
+           [](Settings& s) {
+             s.snr = "6";
+             s.bandwidth = 199;
+             s.toneSpread = 50;
+           },
+       .message = "\nError: -toneSpread=50 Hz carries items out of the -bandwidth=199 Hz filter: "
+                  "the spread may be at most a quarter of the bandwidth.\n"},
+      {.name = "stations beside spread tones",
+       .change =
+           [](Settings& s) {
+             s.qrm = 2;
+             s.bandwidth = 209;
+             s.toneSpread = 20;
+           },
+       .message = "\nError: qrm needs a bandwidth of at least 210 Hz, to place other stations "
+                  "beside the tones of the spread.\n"},
   };
 }
 
@@ -150,12 +187,27 @@ TEST(ConditionsOptions, EdgesOfTheRangesAreTaken) {
   EXPECT_EQ(c.wpmSpreadPercent, 30);
   EXPECT_TRUE(c.onAir());
   EXPECT_TRUE(c.shapesKeying());
+  // A quarter of the band either side, down to the lowest tone.
+  s.tone = 125;
+  s.toneSpread = 25;
+  EXPECT_EQ(conditionsOf(s).toneSpreadHz, 25);
   s.snr = "40";
   s.qsbRate = "2";
   s.qrm = 10;
   s.bandwidth = 1500;
   s.tone = 800;
   EXPECT_EQ(conditionsOf(s).stations, 10);
+  s.bandwidth = 450;
+  s.toneSpread = 100;
+  EXPECT_EQ(conditionsOf(s).toneSpreadHz, 100);
+  // Without a band a spread only has to stay audible.
+  Settings spread = defaults();
+  spread.tone = 200;
+  spread.toneSpread = 100;
+  spread.bandwidth = 100;
+  EXPECT_EQ(conditionsOf(spread).toneSpreadHz, 100);
+  EXPECT_FALSE(conditionsOf(spread).onAir());
+  EXPECT_TRUE(conditionsOf(spread).shapesKeying());
   // Without noise, static or stations the band is never used.
   Settings quiet = defaults();
   quiet.tone = 100;
@@ -173,11 +225,11 @@ TEST(ConditionsOptions, ChangeTheAudioNeverTheText) {
     args.insert(args.end(), extra.begin(), extra.end());
     return runInProcess(args, dir.path());
   };
-  const std::vector<std::string> onAir = {"-snr=3",  "-qsb=10",  "-qrm=2",
-                                          "-qrn=30", "-fist=10", "-wpmSpread=10"};
-  const std::vector<std::string> offAir = {"-snr=",          "-qsb=0",    "-qrm=0",
-                                           "-qrn=0",         "-fist=0",   "-wpmSpread=0",
-                                           "-bandwidth=300", "-qsbRate=1"};
+  const std::vector<std::string> onAir = {"-snr=3",   "-qsb=10",       "-qrm=2",        "-qrn=30",
+                                          "-fist=10", "-wpmSpread=10", "-toneSpread=30"};
+  const std::vector<std::string> offAir = {"-snr=",         "-qsb=0",         "-qrm=0",
+                                           "-qrn=0",        "-fist=0",        "-wpmSpread=0",
+                                           "-toneSpread=0", "-bandwidth=300", "-qsbRate=1"};
   const Outcome clean = run("clean.wav", {});
   const Outcome zero = run("zero.wav", offAir);
   const Outcome noisy = run("noisy.wav", onAir);

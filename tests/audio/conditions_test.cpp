@@ -101,6 +101,37 @@ TEST(Conditions, NoiseStaysInsideTheReceiverFilter) {
   EXPECT_LT(dB(above / inside), -20);
 }
 
+TEST(Conditions, NoiseNeverRepeats) {
+  // Every word gap of a text of equal words holds noise of its own, also a
+  // block apart: a receiver's noise does not come back with each word.
+  const std::string text = "T T T T T T T T T T T T";
+  const int rate = 8000;
+  Conditions conditions;
+  conditions.snrDb = 6;
+  const std::vector<float> samples = renderConditions(text, 5, 800, rate, conditions, 4);
+  const testing::KeyedParts parts = keyedParts(text, 5, 800, rate, 200);
+  ASSERT_GE(parts.up.size(), 10u);
+  const auto correlation = [&](int64_t a, int64_t b, int64_t length) {
+    double ab = 0, aa = 0, bb = 0;
+    for (int64_t i = 0; i < length; ++i) {
+      const double x = samples[static_cast<size_t>(a + i)];
+      const double y = samples[static_cast<size_t>(b + i)];
+      ab += x * y;
+      aa += x * x;
+      bb += y * y;
+    }
+    return ab / std::sqrt(aa * bb);
+  };
+  for (size_t k = 2; k + 1 < parts.up.size(); ++k) {
+    SCOPED_TRACE(k);
+    const testing::Stretch& gap = parts.up[k];
+    const int64_t length = std::min<int64_t>(gap.last - gap.first, 4000);
+    const int64_t period = gap.first - parts.up[k - 1].first;
+    EXPECT_LT(std::abs(correlation(gap.first, gap.first - period, length)), 0.2);
+    EXPECT_LT(std::abs(correlation(gap.first, gap.first - 8192, length)), 0.2);
+  }
+}
+
 TEST(Conditions, FadingSwingsByItsDepth) {
   struct Case {
     const char* name;
@@ -136,16 +167,19 @@ TEST(Conditions, FadingSwingsByItsDepth) {
 
 TEST(Conditions, OtherStationsSitInsideTheFilterAndOffTheTone) {
   // One station at a time, over many seeds: its tone is the strongest bin
-  // of what is heard while the wanted station keeps silent.
+  // of what is heard while the wanted station keeps silent. With a spread
+  // of tones it keeps clear of every tone the wanted items may take.
   struct Case {
     const char* name;
     double tone;
     double bandwidth;
+    double spread = 0;
   };
   const Case cases[] = {
       {.name = "500 Hz filter", .tone = 600, .bandwidth = 500},
       {.name = "1 kHz filter", .tone = 800, .bandwidth = 1000},
       {.name = "150 Hz filter", .tone = 700, .bandwidth = 150},
+      {.name = "spread of 40 Hz", .tone = 700, .bandwidth = 270, .spread = 40},
   };
   const int rate = 8000;
   constexpr size_t kBins = 4096;
@@ -156,6 +190,7 @@ TEST(Conditions, OtherStationsSitInsideTheFilterAndOffTheTone) {
     conditions.stations = 1;
     conditions.callSign = makeCallSign;
     conditions.bandwidth = c.bandwidth;
+    conditions.toneSpreadHz = c.spread;
     for (uint64_t seed = 0; seed < 16; ++seed) {
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
       SampleCollector collector(rate);
@@ -167,7 +202,7 @@ TEST(Conditions, OtherStationsSitInsideTheFilterAndOffTheTone) {
       const double hz = static_cast<double>(strongest) * binHz;
       EXPECT_GE(hz, c.tone - c.bandwidth / 2);
       EXPECT_LE(hz, c.tone + c.bandwidth / 2);
-      EXPECT_GE(std::abs(hz - c.tone), kStationClearance - binHz);
+      EXPECT_GE(std::abs(hz - c.tone), kStationClearance + c.spread - binHz);
       ASSERT_EQ(sink.stationTones().size(), 1u);
       EXPECT_NEAR(hz, sink.stationTones()[0], binHz);
     }
@@ -257,7 +292,7 @@ TEST(Conditions, NoneLeaveTheKeyingAsItIs) {
   Conditions none;
   EXPECT_FALSE(none.onAir());
   EXPECT_FALSE(none.shapesKeying());
-  EXPECT_EQ(conditionsShaper(none, morseTiming(20, 15), 4), nullptr);
+  EXPECT_EQ(conditionsShaper(none, morseTiming(20, 15), 600, 4), nullptr);
   SampleCollector collector(rate);
   ConditionsSink sink(collector, none, 600, 20, 4);
   sink.write(plain);

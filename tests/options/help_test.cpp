@@ -161,6 +161,8 @@ const std::string kOptionList =
     "    \tInput text file, for any strings in file (including extension).\n"
     "  -tone int\n"
     "    \tTone of the audio in Hz. Min 100, max 3000. (default 600)\n"
+    "  -toneSpread int\n"
+    "    \tEach word or group at its own tone, within this many Hz of tone, 0 to 100.\n"
     "  -train string\n"
     "    \tPractise live: echo (each item played, typed and marked at once) or copy (the "
     "session played through, typed along, scored at the end).\n"
@@ -263,7 +265,8 @@ std::string optionsListing(const std::string& num) {
          "qrm=0\nqrn=0\nqsb=0\nqsbRate=0.3\nrandom=false\nrepeat=1\nreview=false\nscore=\nseed="
          "\nsend=\nsnr=\nsufLen=0:0\n"
          "sufList=0-9/"
-         ",.?=\ntextFile=\ntone=600\ntrain=\ntutor=\nunique=false\nwpm=20\nwpmSpread=0\n";
+         ",.?=\ntextFile=\ntone=600\ntoneSpread=0\ntrain=\ntutor=\nunique=false\nwpm=20\nwpmSpread="
+         "0\n";
 }
 
 const std::string kFilesHeading = "\n\t\tFile Information: files that you might use\n";
