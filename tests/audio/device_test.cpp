@@ -72,6 +72,8 @@ TEST(DevicePlay, PlayedTextComesBackThroughTheNullSink) {
   const testing::Outcome plain = testing::runBinaryRedirected(
       {"-codeGroups", "-lesson=6", "-num=4", "-seed=7", "-noLog"}, dir.path());
   EXPECT_EQ(run.out, plain.out);
+  // Nothing more on standard error: no note that the sound ran dry.
+  EXPECT_EQ(run.err, plain.err);
   expectHeard(testing::decodeRecording(dir.file("heard.raw")), lastLine(run.out));
 }
 
@@ -86,6 +88,7 @@ TEST(DevicePlay, OnATerminalItemsShowAsTheySoundAndTheTextIsTheSame) {
   const testing::Outcome plain =
       testing::runBinary({"-callSigns", "-lesson=30", "-num=3", "-seed=11", "-noLog"}, dir.path());
   EXPECT_EQ(run.out, plain.out);
+  EXPECT_EQ(run.err, plain.err) << "no note that the sound ran dry";
   expectHeard(testing::decodeRecording(dir.file("heard.raw")), lastLine(plain.out));
 }
 
@@ -102,6 +105,10 @@ TEST(DevicePlay, ThePlayerFeedsTheCardWithoutRunningDry) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(sink.starved(), 0);
+    // On a busy machine the sound server's client thread once fell behind
+    // the device's 30 ms: the server reported underruns and the decoder read
+    // dots lost and characters run together.
+    EXPECT_EQ(sink.underflows(), 0);
     EXPECT_GT(sink.outputLatency(), 0);
   }
   pulse.stopRecording();
