@@ -19,9 +19,8 @@ void Player::start(std::string text, const Timing& timing, double tone, double p
   stop();
   text_ = std::move(text);
   timing_ = timing;
-  keyer_.emplace(text_, timing, tone, sink_.sampleRate(), nullptr, 0.0);
-  pause_ = std::llround(std::max(0.0, pauseSeconds) * sink_.sampleRate());
-  pauseLeft_ = pause_;
+  // The pause is the keyer's lead-in: silence that counts as the sound's.
+  keyer_.emplace(text_, timing, tone, sink_.sampleRate(), nullptr, std::max(0.0, pauseSeconds));
   // The tail after the closing gap only keeps file players from cutting
   // the last character; a live sink keeps sounding anyway.
   renderEnd_ = keyer_->totalSamples() - keyer_->tailSamples();
@@ -37,23 +36,14 @@ void Player::start(std::string text, const Timing& timing, double tone, double p
 void Player::stop() {
   if (keyer_ && sink_.heard() < sink_.written()) sink_.silence();
   keyer_.reset();
-  pause_ = pauseLeft_ = 0;
 }
 
 int64_t Player::sampleAt(const KeyClock& clock) const {
-  return first_ + pause_ + (keyer_ ? keyer_->leadSamples() : 0) +
-         clock.sample(timing_, sink_.sampleRate());
+  return first_ + (keyer_ ? keyer_->leadSamples() : 0) + clock.sample(timing_, sink_.sampleRate());
 }
 
 void Player::pump() {
   if (!keyer_) return;
-  while (pauseLeft_ > 0 && sink_.room() >= kBlock) {
-    const auto n = static_cast<size_t>(std::min<int64_t>(kBlock, pauseLeft_));
-    std::fill_n(block_.begin(), n, 0.0f);
-    sink_.write({block_.data(), n});
-    pauseLeft_ -= static_cast<int64_t>(n);
-  }
-  if (pauseLeft_ > 0) return;
   while (keyer_->position() < renderEnd_ && sink_.room() >= kBlock) {
     const auto want = std::min<int64_t>(kBlock, renderEnd_ - keyer_->position());
     const size_t got = keyer_->render({block_.data(), static_cast<size_t>(want)});

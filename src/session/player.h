@@ -43,8 +43,6 @@ class Player {
   std::optional<Keyer> keyer_;
   Timing timing_;
   int64_t renderEnd_ = 0;  // samples of the keyer worth sending: no trailing silence
-  int64_t pause_ = 0;      // samples of silence before the keyer's
-  int64_t pauseLeft_ = 0;  // of them still to be sent
   int64_t first_ = 0;
   int64_t lastTone_ = 0;
   std::vector<float> block_;
