@@ -13,15 +13,13 @@ namespace {
 std::string tooShort(const TrainerState& now, const SessionVerdict& v) {
   const SessionDone& d = v.done;
   const std::string chars = std::to_string(d.sent) + (d.sent == 1 ? " character" : " characters");
-  std::string says = "The session was too short to " +
-                     std::string(v.lastLesson ? "raise the speed" : "move the lesson on") + ": " +
-                     std::to_string(d.items) + " of " + std::to_string(d.planned) +
-                     " items done, " + chars +
-                     " sent; a session counts when at least 90 % of its items and " +
-                     std::to_string(kCountedChars) +
-                     " characters are done. Your current lesson "
-                     "stays " +
-                     std::to_string(now.lesson) + ": ";
+  std::string says =
+      "The session was too short to " +
+      std::string(v.lastLesson ? "raise the speed" : "move the lesson on") + ": " +
+      std::to_string(d.items) + " of " + std::to_string(d.planned) + " items done, " + chars +
+      " sent; a session counts when at least 90 % of its items and " +
+      std::to_string(kCountedChars) + " characters are done. Your current lesson stays " +
+      std::to_string(now.lesson) + ": ";
   if (d.plannedChars < kCountedChars) {
     says += "make the session longer (-num or -minutes) and see it through.\n";
   } else {
