@@ -72,7 +72,6 @@ void setUpAgain(Run& session, const Run& run, const std::vector<std::string>& ex
 
 struct Outcome {
   std::string report;
-  bool passed = false;
   Score score;
   LessonContext lesson;
 };
@@ -88,7 +87,6 @@ Outcome scoreSession(const Run& run, const SessionResult& result) {
   ReportStyle style;
   style.colour = run.env.colour;
   o.report = formatReport(o.score, o.lesson, style);
-  o.passed = readyForNext(o.score.right, o.score.sent);
   return o;
 }
 
@@ -121,7 +119,7 @@ SessionSetup sessionSetup(const Run& run, const Run& first, const std::string& t
 }
 
 void recordSession(std::ostream& out, const Run& run, const SessionResult& result, const Outcome& o,
-                   ProgressStore& store, const TrainerState& next) {
+                   ProgressStore& store, bool passed, const TrainerState& next) {
   SessionRecord record;
   record.at = run.env.now;
   record.lesson = run.settings.lesson;
@@ -140,7 +138,7 @@ void recordSession(std::ostream& out, const Run& run, const SessionResult& resul
                         .wpm = result.wpm,
                         .farnsworth = result.farnsworth,
                         .seconds = result.duration.count() / 1000,
-                        .passed = o.passed,
+                        .passed = passed,
                         .reactionsMs = result.reactionsMs};
   const int64_t id = recordLiveSession(store, record, live, next);
   // -progress then sets the session's accuracy against its conditions.
@@ -157,17 +155,14 @@ void finishSession(std::ostream& out, const Run& run, const SessionResult& resul
   }
   const Outcome o = scoreSession(run, result);
   out << o.report << "\n";
-  const SessionVerdict verdict{.passed = o.passed,
-                               .lesson = singleLesson(run.settings).value_or(0),
-                               .lastLesson = o.lesson.nextLesson.empty(),
-                               .nextChar = o.lesson.newChar,
-                               .weak = weakChars(o.score),
-                               .wpm = result.wpm,
-                               .farnsworth = result.farnsworth};
+  const SessionVerdict verdict =
+      judgeSession(result, o.score, singleLesson(run.settings).value_or(0),
+                   o.lesson.nextLesson.empty(), o.lesson.newChar);
   const auto [next, advice] = nextPlace(state, verdict);
   out << advice;
   if (store) {
-    recordSession(out, run, result, o, *store, next);
+    // A pass counts only from a session done far enough to move a learner on.
+    recordSession(out, run, result, o, *store, verdict.passed && enoughDone(verdict.done), next);
   } else {
     out << "Not recorded (noLog).\n";
   }

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "core/console.h"
@@ -49,6 +52,34 @@ constexpr std::string_view kNoOutput =
     "-audio=FILE instead, or pick an output with -device=NAME (-device=list shows them).\n";
 constexpr std::string_view kNoSuchOutput =
     "\nError: no sound output is named <%s>. -device=list shows the outputs found.\n";
+
+// Opening an output through a sound server (ALSA's plug-in for PulseAudio
+// or PipeWire) starts the plug-in's own thread, which carries the samples
+// from the device's buffer to the server. At normal priority a busy machine
+// holds it back longer than the few milliseconds the buffer covers, and the
+// server fills the hole with silence and drops what comes late: a dot
+// lost, two characters run together. A thread starts with the scheduling
+// of the thread that starts it, so the output is opened from a real-time
+// thread where the system allows one (quietly as before where it does not).
+class RealTimeWhileOpening {
+ public:
+  RealTimeWhileOpening() {
+    raised_ = ::pthread_getschedparam(::pthread_self(), &policy_, &saved_) == 0;
+    sched_param rt{};
+    rt.sched_priority = ::sched_get_priority_min(SCHED_FIFO);
+    raised_ = raised_ && ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &rt) == 0;
+  }
+  ~RealTimeWhileOpening() {
+    if (raised_) ::pthread_setschedparam(::pthread_self(), policy_, &saved_);
+  }
+  RealTimeWhileOpening(const RealTimeWhileOpening&) = delete;
+  RealTimeWhileOpening& operator=(const RealTimeWhileOpening&) = delete;
+
+ private:
+  int policy_ = SCHED_OTHER;
+  sched_param saved_{};
+  bool raised_ = false;
+};
 
 int callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
              PaStreamCallbackFlags flags, void* sink) {
@@ -134,6 +165,7 @@ DeviceSink::DeviceSink(const DeviceOptions& options)
   out.sampleFormat = paFloat32;
   out.suggestedLatency = std::max(options.latencySeconds, info->defaultLowOutputLatency);
   PaStream* stream = nullptr;
+  std::optional<RealTimeWhileOpening> realTime(std::in_place);
   PaError e = Pa_OpenStream(&stream, nullptr, &out, rate_, paFramesPerBufferUnspecified, paNoFlag,
                             callback, this);
   if (e != paNoError) {
@@ -148,6 +180,7 @@ DeviceSink::DeviceSink(const DeviceOptions& options)
   if (e == paNoError && Pa_GetHostApiInfo(info->hostApi)->type == paALSA)
     PaAlsa_EnableRealtimeScheduling(stream, 1);
   if (e == paNoError) e = Pa_StartStream(stream);
+  realTime.reset();
   if (e != paNoError) {
     if (stream != nullptr) Pa_CloseStream(stream);
     throw Refusal{kExitFailure, fillIn(kNoOutput, {Pa_GetErrorText(e)})};

@@ -26,18 +26,19 @@ void Player::setConditions(const Conditions& conditions, uint64_t seed) {
   onAir_.reset();
 }
 
-void Player::start(std::string text, const Timing& timing, double tone) {
+void Player::start(std::string text, const Timing& timing, double tone, double pauseSeconds) {
   stop();
   text_ = std::move(text);
   timing_ = timing;
   std::shared_ptr<const KeyShaper> shaper;
-  double leadIn = 0;
+  // The pause is the keyer's lead-in: silence that counts as the sound's.
+  double leadIn = std::max(0.0, pauseSeconds);
   if (conditions_) {
     shaper = conditionsShaper(*conditions_, timing, tone,
                               sounds_ == 0 ? seed_ : mixSeed(seed_ + sounds_));
     ++sounds_;
     if (conditions_->onAir()) {
-      leadIn = kLeadInSeconds;
+      leadIn = std::max(leadIn, kLeadInSeconds);
       if (!onAir_) {
         // Speeds are whole numbers: the rounding undoes the division's.
         const double wpm = std::round(1.2 / timing.dot * 1e6) / 1e6;

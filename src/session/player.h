@@ -31,8 +31,9 @@ class Player {
   void setConditions(const Conditions& conditions, uint64_t seed);
 
   // Starts keying the text (written form, prosigns in brackets); whatever
-  // still sounded is silenced first. Requires a keyable text.
-  void start(std::string text, const Timing& timing, double tone);
+  // still sounded is silenced first. The sound opens with `pauseSeconds` of
+  // silence, which counts as part of it. Requires a keyable text.
+  void start(std::string text, const Timing& timing, double tone, double pauseSeconds = 0);
   // Silences the sink at once and forgets the sound.
   void stop();
   // Renders into the sink as far as its room allows.
@@ -40,7 +41,8 @@ class Player {
 
   // A sound was started and its last element has not yet been heard.
   bool sounding() const;
-  // Where, in the sink's samples, the sound began and its last element ends.
+  // Where, in the sink's samples, the sound began (its pause included) and
+  // its last element ends.
   int64_t firstSample() const { return first_; }
   int64_t lastToneEnd() const { return lastTone_; }
   // The position in the sink's samples of a time in the current sound.

@@ -15,6 +15,12 @@ using std::chrono::milliseconds;
 
 constexpr int64_t kMinSpeed = 5, kMaxSpeed = 100;
 constexpr int kIntroRepeats = 5;
+// Between the introduction and the first item: long enough that a learner
+// (and a decoder) hears the first item as a sound of its own, not a sixth
+// repeat run on after a character gap; at slow spacing, clearly longer
+// than any gap inside the practice.
+constexpr double kIntroPauseSeconds = 1.5;
+constexpr double kIntroPauseWordGaps = 2;
 
 // The symbols of a text as the scorer reads it; a text it cannot read
 // (a lone "<", say) is compared character by character.
@@ -37,6 +43,9 @@ Session::Session(SessionSetup setup, LiveSink& sink, const SessionClock& clock,
   result_.farnsworth = setup_.farnsworth;
   if (setup_.conditions.onAir() || setup_.conditions.shapesKeying())
     player_.setConditions(setup_.conditions, setup_.seed);
+  result_.planned = setup_.items.size();
+  for (const std::string& item : setup_.items)
+    result_.plannedChars += static_cast<int64_t>(symbolsOf(item).size());
 }
 
 Timing Session::timing() const {
@@ -66,14 +75,21 @@ void Session::playIntro() {
   player_.start(joinItems(repeats), timing(), setup_.tone);
 }
 
-void Session::startItem(size_t index) {
+void Session::afterIntro() {
+  const double pause = std::max(kIntroPauseSeconds, kIntroPauseWordGaps * 7 * timing().spacing);
+  screen_ << "\n";
+  if (setup_.style == TrainStyle::kEcho) return startItem(0, pause);
+  startCopy(0, pause);
+}
+
+void Session::startItem(size_t index, double pauseSeconds) {
   if (index >= setup_.items.size()) return end(false);
   item_ = index;
   answer_.clear();
   keyTimes_.clear();
   soundEnded_.reset();
   state_ = State::kListening;
-  player_.start(setup_.items[index], timing(), setup_.tone);
+  player_.start(setup_.items[index], timing(), setup_.tone, pauseSeconds);
   drawPrompt();
 }
 
@@ -89,14 +105,14 @@ void Session::drawPrompt() {
   screen_.flush();
 }
 
-void Session::startCopy(size_t from) {
+void Session::startCopy(size_t from, double pauseSeconds) {
   copyFrom_ = from;
   if (from >= setup_.items.size()) return end(false);
   const std::vector<std::string> rest(setup_.items.begin() + static_cast<long>(from),
                                       setup_.items.end());
   copyEnds_ = itemEnds(rest);
   state_ = State::kCopying;
-  player_.start(joinItems(rest), timing(), setup_.tone);
+  player_.start(joinItems(rest), timing(), setup_.tone, pauseSeconds);
   drawPrompt();
 }
 
@@ -117,8 +133,7 @@ void Session::onTick() {
   if (player_.sounding()) return;
   switch (state_) {
     case State::kIntro:
-      screen_ << "\n";
-      return setup_.style == TrainStyle::kEcho ? startItem(0) : startCopy(0);
+      return afterIntro();
     case State::kListening:
       if (!soundEnded_) soundEnded_ = clock_.now();
       return;

@@ -8,6 +8,8 @@
 // beside it, and a wrong item is played once more before the next.
 // copy: the items play without pause; the learner types along on a hidden
 // line and presses Enter once the sound has ended.
+// A new character is played five times first, then a pause of at least
+// 1.5 s and two word gaps sets the introduction apart from the first item.
 // Both: Tab plays the item again, Up/Down change the character speed by
 // 1 wpm, Esc and Ctrl-C end the session, Ctrl-D ends it at an empty answer.
 #pragma once
@@ -52,6 +54,8 @@ struct SessionResult {
   int64_t wpm = 0, farnsworth = 0;  // at the end
   std::chrono::milliseconds duration{0};
   bool endedEarly = false;
+  size_t planned = 0;        // the items the session was to play
+  int64_t plannedChars = 0;  // the characters in them
 };
 
 class Session {
@@ -75,9 +79,10 @@ class Session {
 
   Timing timing() const;
   void playIntro();
-  void startItem(size_t index);
+  void startItem(size_t index, double pauseSeconds = 0);
   void submitAnswer();
-  void startCopy(size_t from);
+  void startCopy(size_t from, double pauseSeconds = 0);
+  void afterIntro();
   size_t itemsHeard() const;
   void changeSpeed(int64_t by);
   void replay();

@@ -41,15 +41,34 @@ std::string lastLine(const std::string& text) {
 
 // The decoder may miss or mistake the very first character while it locks
 // on; everything after it must come back exactly.
+bool heardRight(const std::string& decoded, const std::string& played) {
+  if (played.empty() || decoded.empty()) return false;
+  if (decoded.size() == played.size()) return decoded.substr(1) == played.substr(1);
+  return decoded == played.substr(1);
+}
+
 void expectHeard(const std::string& decoded, const std::string& played) {
   ASSERT_FALSE(played.empty());
   ASSERT_FALSE(decoded.empty()) << "nothing was heard of: " << played;
-  const std::string tail = played.substr(1);
-  if (decoded.size() == played.size()) {
-    EXPECT_EQ(decoded.substr(1), tail) << "played: " << played;
-  } else {
-    EXPECT_EQ(decoded, tail) << "played: " << played;
+  EXPECT_TRUE(heardRight(decoded, played)) << "played: " << played << "\nheard:  " << decoded;
+}
+
+// With both cores busy the sound server now and then pads or drops a few
+// milliseconds between the program and the sink (the program notes the
+// underruns it is told of), which a decoder reads as a character split or
+// two run together. The text is what is checked here, the underruns are
+// the benchmark's: a play heard wrong is played again, up to three times,
+// so that a fault in the text fails every time and a busy moment does not.
+// `play` records one play into the file and returns the text played.
+template <typename Play>
+void expectHeardWithinThree(const std::string& rawFile, Play play) {
+  std::string played, decoded;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    played = play();
+    decoded = testing::decodeRecording(rawFile);
+    if (heardRight(decoded, played)) return;
   }
+  expectHeard(decoded, played);
 }
 
 #define START_NULL_SINK(sink)                                                                      \
@@ -62,50 +81,58 @@ void expectHeard(const std::string& decoded, const std::string& played) {
 TEST(DevicePlay, PlayedTextComesBackThroughTheNullSink) {
   START_NULL_SINK(pulse);
   TempDir dir;
-  pulse.startRecording(dir.file("heard.raw"));
-  const testing::Outcome run = testing::runBinaryRedirected(
-      {"-codeGroups", "-lesson=6", "-num=4", "-seed=7", "-play", "-wpm=30", "-tone=700", "-noLog"},
-      dir.path());
-  pulse.stopRecording();
-  ASSERT_EQ(run.code, 0) << run.err;
   // The text is printed whole in a pipe, as without -play.
   const testing::Outcome plain = testing::runBinaryRedirected(
       {"-codeGroups", "-lesson=6", "-num=4", "-seed=7", "-noLog"}, dir.path());
-  EXPECT_EQ(run.out, plain.out);
-  expectHeard(testing::decodeRecording(dir.file("heard.raw")), lastLine(run.out));
+  expectHeardWithinThree(dir.file("heard.raw"), [&] {
+    pulse.startRecording(dir.file("heard.raw"));
+    const testing::Outcome run =
+        testing::runBinaryRedirected({"-codeGroups", "-lesson=6", "-num=4", "-seed=7", "-play",
+                                      "-wpm=30", "-tone=700", "-noLog"},
+                                     dir.path());
+    pulse.stopRecording();
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, plain.out);
+    return lastLine(run.out);
+  });
 }
 
 TEST(DevicePlay, OnATerminalItemsShowAsTheySoundAndTheTextIsTheSame) {
   START_NULL_SINK(pulse);
   TempDir dir;
-  pulse.startRecording(dir.file("heard.raw"));
-  const testing::Outcome run = testing::runBinary(
-      {"-callSigns", "-lesson=30", "-num=3", "-seed=11", "-play", "-wpm=30", "-noLog"}, dir.path());
-  pulse.stopRecording();
-  ASSERT_EQ(run.code, 0) << run.err;
   const testing::Outcome plain =
       testing::runBinary({"-callSigns", "-lesson=30", "-num=3", "-seed=11", "-noLog"}, dir.path());
-  EXPECT_EQ(run.out, plain.out);
-  expectHeard(testing::decodeRecording(dir.file("heard.raw")), lastLine(plain.out));
+  expectHeardWithinThree(dir.file("heard.raw"), [&] {
+    pulse.startRecording(dir.file("heard.raw"));
+    const testing::Outcome run = testing::runBinary(
+        {"-callSigns", "-lesson=30", "-num=3", "-seed=11", "-play", "-wpm=30", "-noLog"},
+        dir.path());
+    pulse.stopRecording();
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, plain.out);
+    return lastLine(plain.out);
+  });
 }
 
 TEST(DevicePlay, ThePlayerFeedsTheCardWithoutRunningDry) {
   START_NULL_SINK(pulse);
   TempDir dir;
-  pulse.startRecording(dir.file("heard.raw"));
-  {
-    DeviceSink sink(DeviceOptions{});
-    Player player(sink);
-    player.start("CQ DE K1ABC", morseTiming(24, 24), 700);
-    while (player.sounding()) {
-      player.pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  expectHeardWithinThree(dir.file("heard.raw"), [&] {
+    pulse.startRecording(dir.file("heard.raw"));
+    {
+      DeviceSink sink(DeviceOptions{});
+      Player player(sink);
+      player.start("CQ DE K1ABC", morseTiming(24, 24), 700);
+      while (player.sounding()) {
+        player.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_EQ(sink.starved(), 0);
+      EXPECT_GT(sink.outputLatency(), 0);
     }
-    EXPECT_EQ(sink.starved(), 0);
-    EXPECT_GT(sink.outputLatency(), 0);
-  }
-  pulse.stopRecording();
-  expectHeard(testing::decodeRecording(dir.file("heard.raw")), "CQ DE K1ABC");
+    pulse.stopRecording();
+    return std::string("CQ DE K1ABC");
+  });
 }
 
 TEST(DevicePlay, ListNamesTheOutputsAndMarksTheDefault) {

@@ -204,6 +204,65 @@ TEST(EchoSession, ANewCharacterIsPlayedFiveTimesFirst) {
   EXPECT_GT(loud, 0);
 }
 
+// The first item once ran on after the last introductory character with
+// only a character gap, so that a listener heard six of them or a longer
+// run; a pause of at least 1.5 s and two word gaps now sets it apart.
+TEST(EchoSession, APauseSetsTheIntroductionApartFromTheFirstItem) {
+  struct Row {
+    const char* name;
+    TrainStyle style;
+    int64_t farnsworth;
+    double pauseSeconds;
+  };
+  const Row rows[] = {
+      {.name = "echo at full spacing",
+       .style = TrainStyle::kEcho,
+       .farnsworth = 20,
+       .pauseSeconds = 1.5},
+      {.name = "copy at full spacing",
+       .style = TrainStyle::kCopy,
+       .farnsworth = 20,
+       .pauseSeconds = 1.5},
+      {.name = "slow spacing: two word gaps",
+       .style = TrainStyle::kEcho,
+       .farnsworth = 10,
+       .pauseSeconds = 2 * 7 * morseTiming(20, 10).spacing},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Harness h;
+    SessionSetup setup = echo({"TE"});
+    setup.style = row.style;
+    setup.farnsworth = row.farnsworth;
+    setup.introduce = "U";
+    const SessionResult r = h.run(setup, typed(U"te\n", milliseconds(20000)));
+    Keyer five("U U U U U", morseTiming(20, static_cast<double>(row.farnsworth)), 600, 8000,
+               nullptr, 0.0);
+    std::vector<float> intro(static_cast<size_t>(five.totalSamples()));
+    five.render(intro);
+    size_t introEnd = intro.size();
+    while (introEnd > 0 && intro[introEnd - 1] == 0) --introEnd;
+    // What was heard: the samples written, less those silenced unheard.
+    std::vector<float> heard = h.sink.collector.samples;
+    for (auto cut = h.sink.silenced.rbegin(); cut != h.sink.silenced.rend(); ++cut)
+      heard.erase(heard.begin() + cut->first, heard.begin() + cut->second);
+    size_t next = introEnd;
+    while (next < heard.size() && heard[next] == 0) ++next;
+    ASSERT_LT(next, heard.size()) << "the first item was never played";
+    const auto pause = static_cast<double>(next - introEnd) / 8000;
+    EXPECT_GE(pause, row.pauseSeconds);
+    EXPECT_LE(pause, row.pauseSeconds + 0.1);
+    if (row.style != TrainStyle::kEcho) continue;
+    // The pause belongs to the item's sound: its reaction time runs from the
+    // end of the item's last tone, not from a time the pause left out.
+    size_t itemEnd = heard.size();
+    while (itemEnd > next && heard[itemEnd - 1] == 0) --itemEnd;
+    ASSERT_FALSE(r.reactionsMs.empty());
+    EXPECT_NEAR(static_cast<double>(r.reactionsMs[0].second),
+                20000 - static_cast<double>(itemEnd) / 8, 15);
+  }
+}
+
 SessionSetup copy(std::vector<std::string> items) {
   return {.style = TrainStyle::kCopy, .items = std::move(items), .wpm = 25, .farnsworth = 25};
 }

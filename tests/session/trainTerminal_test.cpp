@@ -50,24 +50,27 @@ std::string practiceText(const std::vector<std::string>& options, const TempDir&
 TEST(TrainOnATerminal, EchoMarksEachAnswerAndRecordsTheSession) {
   START_NULL_SINK(pulse);
   TempDir dir;
-  ASSERT_EQ(practiceText({"-codeGroups", "-lesson=2", "-num=3", "-seed=4"}, dir),
-            "KKMMK MMKMK MMKKK \n");
+  // Five groups: the fewest characters a lesson moves on by.
+  ASSERT_EQ(practiceText({"-codeGroups", "-lesson=2", "-num=5", "-seed=4"}, dir),
+            "KKKMK MMKKK MMKKM MMKKM MMKKM \n");
   const std::string db = dir.file("p.db");
-  PtyRun run({"-train=echo", "-num=3", "-seed=4", "-wpm=30", "-progressFile=" + db}, dir.path(),
+  PtyRun run({"-train=echo", "-num=5", "-seed=4", "-wpm=30", "-progressFile=" + db}, dir.path(),
              {"NO_COLOR=1"});
   // A new learner starts at lesson 2, whose new character M opens it.
   ASSERT_TRUE(run.waitFor("New character: M\r\n")) << run.screen();
-  ASSERT_TRUE(run.waitFor("1/3> ")) << run.screen();
-  run.type("kkmmk\r");
-  ASSERT_TRUE(run.waitFor("2/3> ")) << run.screen();
+  ASSERT_TRUE(run.waitFor("1/5> ")) << run.screen();
+  run.type("kkkmk\r");
+  ASSERT_TRUE(run.waitFor("2/5> ")) << run.screen();
   run.type("mmkxk ");
-  ASSERT_TRUE(run.waitFor("2/3  MMKXK   MMKMK\r\n        ^\r\n")) << run.screen();
-  ASSERT_TRUE(run.waitFor("3/3> ")) << run.screen();
-  run.type("mmkkk\r");
+  ASSERT_TRUE(run.waitFor("2/5  MMKXK   MMKKK\r\n        ^\r\n")) << run.screen();
+  for (const char* answer : {"3/5> ", "4/5> ", "5/5> "}) {
+    ASSERT_TRUE(run.waitFor(answer)) << run.screen();
+    run.type("mmkkm\r");
+  }
   EXPECT_EQ(run.wait(), 0) << run.screen();
   EXPECT_TRUE(testing::sameTerminalSettings(run.before(), run.now()));
   const std::string& screen = run.screen();
-  EXPECT_NE(screen.find("Right: 14 of 15 characters sent (93.3 %).\r\n"), std::string::npos)
+  EXPECT_NE(screen.find("Right: 24 of 25 characters sent (96.0 %).\r\n"), std::string::npos)
       << screen;
   EXPECT_NE(screen.find("Lesson 2 passed: your current lesson is now 3 (adds U).\r\nRecorded as "
                         "session 1 in " +
@@ -79,9 +82,9 @@ TEST(TrainOnATerminal, EchoMarksEachAnswerAndRecordsTheSession) {
                       "' ' || passed FROM liveSession"),
             "echo 2 30 30 1");
   EXPECT_EQ(queryText(db, "SELECT value FROM setting WHERE name = 'lesson'"), "3");
-  EXPECT_EQ(queryText(db, "SELECT sent || ' ' || correct FROM session"), "15 14");
+  EXPECT_EQ(queryText(db, "SELECT sent || ' ' || correct FROM session"), "25 24");
   // Every character typed right has its time; the slip has none.
-  EXPECT_EQ(queryText(db, "SELECT count(*) FROM liveReaction"), "14");
+  EXPECT_EQ(queryText(db, "SELECT count(*) FROM liveReaction"), "24");
 }
 
 TEST(TrainOnATerminal, CopyIsScoredAfterTheSoundAndStartsAtTheStoredLesson) {
@@ -97,18 +100,18 @@ TEST(TrainOnATerminal, CopyIsScoredAfterTheSoundAndStartsAtTheStoredLesson) {
          "farnsworth, seconds, passed) VALUES (1, '', 'echo', '3', 20, 20, 60, 0)",
          db);
   }
-  const std::string text = practiceText({"-codeGroups", "-lesson=3", "-num=2", "-seed=9"}, dir);
-  ASSERT_EQ(text, "MKKMU UKUMK \n");
-  PtyRun run({"-train=copy", "-num=2", "-seed=9", "-wpm=30", "-progressFile=" + db}, dir.path(),
+  const std::string text = practiceText({"-codeGroups", "-lesson=3", "-num=5", "-seed=9"}, dir);
+  ASSERT_EQ(text, "KKMKK MKUUM MMKUM UUKKU UMKMU \n");
+  PtyRun run({"-train=copy", "-num=5", "-seed=9", "-wpm=30", "-progressFile=" + db}, dir.path(),
              {"NO_COLOR=1"});
-  ASSERT_TRUE(run.waitFor("Copy: 2 items at 30 wpm.")) << run.screen();
+  ASSERT_TRUE(run.waitFor("Copy: 5 items at 30 wpm.")) << run.screen();
   EXPECT_EQ(run.screen().find("New character"), std::string::npos);
-  run.type("mkkmu ukumx");
+  run.type("kkmkk mkuum mmkum uukku umkmx");
   ASSERT_TRUE(run.waitFor("The sound has ended: Enter scores.")) << run.screen();
   run.type("\r");
   EXPECT_EQ(run.wait(), 0) << run.screen();
   EXPECT_TRUE(testing::sameTerminalSettings(run.before(), run.now()));
-  EXPECT_NE(run.screen().find("Right: 9 of 10 characters sent (90.0 %).\r\n"), std::string::npos)
+  EXPECT_NE(run.screen().find("Right: 24 of 25 characters sent (96.0 %).\r\n"), std::string::npos)
       << run.screen();
   EXPECT_EQ(queryText(db, "SELECT style || ' ' || lesson FROM liveSession WHERE id = 2"), "copy 3");
   EXPECT_EQ(queryText(db, "SELECT value FROM setting WHERE name = 'lesson'"), "4");
@@ -130,8 +133,19 @@ TEST(TrainOnATerminal, KilledMidSessionLeavesTheTerminalAsItWas) {
   EXPECT_EQ(run.wait(), 128 + SIGTERM);
   EXPECT_TRUE(testing::sameTerminalSettings(run.before(), run.now()));
   EXPECT_NE(run.screen().find("\x1b[?25h"), std::string::npos) << "the cursor is shown";
-  // What was done before the signal is kept.
+  // What was done before the signal is kept, but one right item of five
+  // does not pass the lesson (it once did).
   EXPECT_EQ(queryText(db, "SELECT sent || ' ' || correct FROM session"), "5 5") << run.screen();
+  EXPECT_NE(run.screen().find(
+                "The session was too short to move the lesson on: 1 of 5 items done, 5 characters "
+                "sent; a session counts when at least 90 % of its items and 25 characters are "
+                "done. Your current lesson stays 2: see the next session through (Esc, Ctrl-C "
+                "and Ctrl-D end it early).\r\nRecorded as session 1 in " +
+                db + ".\r\n"),
+            std::string::npos)
+      << run.screen();
+  EXPECT_EQ(queryText(db, "SELECT value FROM setting WHERE name = 'lesson'"), "2");
+  EXPECT_EQ(queryText(db, "SELECT passed FROM liveSession"), "0");
 }
 
 TEST(TrainRefusals, NothingStartsAndNothingIsRecorded) {

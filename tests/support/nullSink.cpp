@@ -117,8 +117,16 @@ void NullSink::startRecording(const std::string& rawFile) {
                     {"PULSE_SERVER=" + std::string(std::getenv("PULSE_SERVER")),
                      "PULSE_CLIENTCONFIG=" + dir_ + "/client.conf", "HOME=" + dir_},
                     rawFile);
-  // parec needs a moment to connect; sound before that would be lost.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // parec needs a moment to connect, longer on a busy machine; sound before
+  // that would be lost, and the decoder would miss more than the first
+  // character. The idle sink's monitor hands on silence, so the recording
+  // has begun once a tenth of a second of it has come.
+  for (int i = 0; i < 500; ++i) {
+    std::error_code error;
+    if (std::filesystem::file_size(rawFile, error) >= 48000 * 2 / 10 && !error) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 void NullSink::stopRecording() {
