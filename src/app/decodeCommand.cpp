@@ -36,7 +36,9 @@ SentCopy::SentCopy(const std::string& recording, const std::string& keyPath) {
   std::ifstream keyFile(keyPath, std::ios::binary);
   const std::string key((std::istreambuf_iterator<char>(keyFile)),
                         std::istreambuf_iterator<char>());
-  fistText_ = fistReportText(fistReport(decoding, key));
+  const FistReport report = fistReport(decoding, key);
+  fistText_ = fistReportText(report);
+  wpm_ = report.wpm;
   std::string name = "/tmp/keyclacker-sent-XXXXXX";
   const int fd = mkstemp(name.data());
   if (fd < 0) {

@@ -26,10 +26,13 @@ class SentCopy {
   const std::string& path() const { return path_; }
   // The fist report, lines ending in line feeds.
   const std::string& fistText() const { return fistText_; }
+  // The learner's character speed in words a minute, as measured.
+  double wpm() const { return wpm_; }
 
  private:
   std::string path_;
   std::string fistText_;
+  double wpm_ = 0;
 };
 
 // A SentCopy when the file given to -score is a sound file (by its ending),
