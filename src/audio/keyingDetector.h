@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace kc {
@@ -20,6 +21,9 @@ class Demodulator {
   void add(std::span<const float> samples);
   // Baseband values so far, one per `decimation()` input samples.
   const std::vector<std::complex<float>>& baseband() const { return baseband_; }
+  // Hands over the baseband values so far and forgets them, for a reader
+  // that keeps its own window of them.
+  std::vector<std::complex<float>> take() { return std::exchange(baseband_, {}); }
   // Baseband values per second.
   double rate() const { return rate_; }
   int decimation() const { return decimation_; }
