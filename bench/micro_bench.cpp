@@ -15,8 +15,8 @@ kc::Run makeRun(std::ostringstream& out, std::istringstream& in) {
   kc::Run run({out, out, in}, 1, 2, 3);
   run.settings.num = 5000;
   run.settings.cgLenMin = run.settings.cgLenMax = 5;
-  run.settings.repeatCount = 1;
-  run.settings.cgChars = kc::decodeUtf8("KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X");
+  run.lists.repeatCount = 1;
+  run.lists.cgChars = kc::decodeUtf8("KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X");
   return run;
 }
 

@@ -171,8 +171,8 @@ bool isPauseCommand(std::string_view text, size_t at) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   kc::Settings s;
-  s.doubleSpacing = (data[0] & 1) != 0;
-  s.tabSpacing = (data[0] & 2) != 0;
+  static const char* const kFormats[] = {"", "LF", "TAB", "LF_TAB"};
+  s.displayFormat = kFormats[data[0] & 3];
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   // A "|" stands in practice text only at the head of a pause command as
   // the formatter writes it, "|S250" (the clean-up of word and text files

@@ -180,20 +180,19 @@ int runProgress(Run& run) {
   return flushStandardOutput(run.console);
 }
 
-void applyFavorWeak(Run& run) {
-  Settings& s = run.settings;
-  if (s.cgChars.empty()) return;
+std::u32string favorWeakChars(Run& run, const std::u32string& cgChars) {
+  if (cgChars.empty()) return cgChars;
   const std::vector<std::pair<char32_t, int>> repeats =
-      weakRepeats(progressPlace(run).path, s.cgChars);
+      weakRepeats(progressPlace(run).path, cgChars);
   if (repeats.empty()) {
     run.console.err << "favorWeak: no scored copies of these characters yet, so each gets the "
                        "same room.\n";
     run.console.err.flush();
-    return;
+    return cgChars;
   }
   std::u32string chars;
   for (const auto& [c, n] : repeats) chars.append(static_cast<size_t>(n), c);
-  s.cgChars = chars;
+  return chars;
 }
 
 void recordPracticeRun(Run& run, std::string_view text) {

@@ -27,10 +27,10 @@ int runScore(Run& run);
 // Returns 0; a progress file that cannot be read ends the run with exit 4.
 int runProgress(Run& run);
 
-// -favorWeak: repeats the weakest of cgChars in it, by the history. Without
-// history it says so on standard error and changes nothing. Exit 4 when the
-// progress file cannot be read.
-void applyFavorWeak(Run& run);
+// -favorWeak: the code-group characters with the weakest of them repeated,
+// by the history. Without history it says so on standard error and returns
+// them as they are. Exit 4 when the progress file cannot be read.
+std::u32string favorWeakChars(Run& run, const std::u32string& cgChars);
 
 // Records what made the practice text, so that a later score of it knows
 // the lesson, speeds, seed and options. Never ends the run: a progress file

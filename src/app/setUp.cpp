@@ -72,9 +72,9 @@ void selectLessonChars(Run& run) {
   }
   SelectedLessons selection = selectLessons(s.lesson, content ? &*content : nullptr);
   run.lists.lessonOrder = std::move(selection.order);
+  run.lists.lessonChars = std::move(selection.chars);
   s.lessonMin = selection.min;
   s.lessonMax = selection.max;
-  s.cgList = std::move(selection.chars);
 }
 
 // The prosign file, read once for a mode that draws its prosigns like
@@ -87,24 +87,27 @@ void loadProsignCodes(Run& run) {
   run.lists.prosignOfCode = std::move(codes.textOf);
 }
 
+// The character lists as the checks leave them, before set-up gives the
+// chosen mode its final lists.
+struct CheckedLists {
+  std::string cgList, inList;
+  std::u32string cgChars;
+  std::string must;
+};
+
 // The values set-up computes from checked options, and the lists the
-// chosen mode reads.
-void deriveValues(Run& run) {
-  Settings& s = run.settings;
-  s.displayFormat = toUpper(s.displayFormat);
-  s.doubleSpacing =
-      s.displayFormat == "LF" || s.displayFormat == "LF_TAB" || s.displayFormat == "TAB_LF";
-  s.tabSpacing =
-      s.displayFormat == "TAB" || s.displayFormat == "LF_TAB" || s.displayFormat == "TAB_LF";
-
-  s.repeat = toUpper(s.repeat);
-  s.scrambleRepeat = !s.repeat.empty() && s.repeat[0] == 'R' && !s.textFile.empty();
-  s.repeatCount = repeatCountOf(s.repeat);
-  s.repeat.erase(0, std::min(s.repeat.find_first_not_of('R'), s.repeat.size()));
-
-  if (s.cc) run.lists.confusedPairs = confusedPairsOf(s.cgList);
-  if (s.favorLast) s.cgList = favorLastExtended(s.cgList);
-  if (s.favorWeak) applyFavorWeak(run);
+// chosen mode reads; each is written here once.
+void deriveValues(Run& run, CheckedLists checked) {
+  const Settings& s = run.settings;
+  Lists& lists = run.lists;
+  lists.scrambleRepeat =
+      !s.repeat.empty() && (s.repeat[0] == 'R' || s.repeat[0] == 'r') && !s.textFile.empty();
+  lists.repeatCount = repeatCountOf(s.repeat);
+  lists.inList = std::move(checked.inList);
+  lists.must = std::move(checked.must);
+  if (s.cc) lists.confusedPairs = confusedPairsOf(checked.cgList);
+  lists.cgList = s.favorLast ? favorLastExtended(checked.cgList) : std::move(checked.cgList);
+  lists.cgChars = s.favorWeak ? favorWeakChars(run, checked.cgChars) : std::move(checked.cgChars);
   loadProsignCodes(run);
 }
 
@@ -129,15 +132,15 @@ void applySeed(Run& run) {
 // The option checks, with the steps whose reading later rows need, or
 // whose own refusals keep their place in the order users know.
 void checkOptions(Run& run) {
-  Settings& s = run.settings;
+  const Settings& s = run.settings;
   runChecks(s, requestChecks());
-  if (!s.help.empty()) endRun(showHelp(s, run.console));
+  if (!s.help.empty()) endRun(showHelp(s, run.lists, run.console));
   runChecks(s, formatChecks());
   run.lists.delimiterList = delimiterListOf(s);
   runChecks(s, valueChecks());
-  if (s.sufLenMin > 0) s.sufChars = checkedListChars(s.sufList, "suflist");
+  if (s.sufLenMin > 0) run.lists.sufChars = checkedListChars(s.sufList, "suflist");
   runChecks(s, prefixChecks());
-  if (s.preLenMin > 0) s.preChars = checkedListChars(s.preList, "prelist");
+  if (s.preLenMin > 0) run.lists.preChars = checkedListChars(s.preList, "prelist");
   runChecks(s, audioChecks());
   // Band conditions refuse a setting in their own words (a band that does
   // not fit around the tone, say).
@@ -147,15 +150,18 @@ void checkOptions(Run& run) {
 
 // The lists after the output file is opened, in the order their faults
 // have always been named.
-void checkLists(Run& run) {
-  Settings& s = run.settings;
+CheckedLists checkLists(const Run& run) {
+  const Settings& s = run.settings;
+  CheckedLists checked;
+  checked.cgList = expandListRanges(run.lists.lessonChars, "cgList");
   // Code groups never read the word list, so its faults don't matter.
-  if (s.codeGroups) s.inList.clear();
-  s.cgList = expandListRanges(s.cgList, "cgList");
-  s.inList = expandListRanges(s.inList, "inList");
-  runChecks(s, listChecks());
-  if (s.codeGroups || s.mixedMode > 0 || s.lessonList)
-    s.cgChars = checkedListChars(s.cgList, "cgList");
+  if (!s.codeGroups) checked.inList = expandListRanges(inListUpperCase(s.inList), "inList");
+  const bool drawsGroups = s.codeGroups || s.mixedMode > 0 || s.lessonList;
+  if (drawsGroups && checked.cgList.empty())
+    refuse(kExitFailure,
+           "\nError: options codeGroups, mixedMode, and lessonList\n        require cgList "
+           "to have at least 1 character.\n");
+  if (drawsGroups) checked.cgChars = checkedListChars(checked.cgList, "cgList");
   // Someone who typed the bare name is new here: point at the guides.
   if (!anyModeChosen(s))
     refuse(kExitValue,
@@ -163,7 +169,8 @@ void checkLists(Run& run) {
                (run.args.empty() ? "To start: keyclacker -h lists the options, keyclacker "
                                    "-help=FILES the files, and man keyclacker is the guide.\n"
                                  : ""));
-  if (!s.must.empty()) s.must = encodeUtf8(checkedListChars(s.must, "must"));
+  if (!s.must.empty()) checked.must = encodeUtf8(checkedListChars(s.must, "must"));
+  return checked;
 }
 
 }  // namespace
@@ -173,7 +180,6 @@ void parseSettings(Run& run, const std::vector<std::string>& argv) {
   if (!argv.empty()) run.programPath = argv[0];
   run.args.assign(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
   setDefaults(s);
-  run.lists.lessonOrder = decodeUtf8(kBuiltInLessonOrder);
 
   const ParseResult first = parseArguments(run);
   run.lists.remaining = first.remaining;
@@ -186,7 +192,6 @@ void parseSettings(Run& run, const std::vector<std::string>& argv) {
     run.optionFileRead = loadOptionFile(s, run.args, run.console);
     run.lists.remaining = parseArguments(run).remaining;
   }
-  if (s.inList != "A-Za-z") s.inList = toUpper(s.inList);
 
   std::tie(s.inLenMin, s.inLenMax) = splitLengths("inLen", s.inLen, true);
   std::tie(s.cgLenMin, s.cgLenMax) = splitLengths("cgLen", s.cgLen, true);
@@ -215,8 +220,7 @@ std::optional<OutputFile> setUp(Run& run, const std::vector<std::string>& argv) 
   if (!run.settings.outFile.empty())
     output.emplace(run.settings, run.console, run.optionFileRead, progressFileOf(run));
   if (!run.settings.audio.empty()) confirmReplacing(run.console, run.settings.audio);
-  checkLists(run);
-  deriveValues(run);
+  deriveValues(run, checkLists(run));
   return output;
 }
 

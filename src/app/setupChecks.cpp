@@ -248,20 +248,6 @@ const std::vector<SetupCheck>& audioChecks() {
   return checks;
 }
 
-const std::vector<SetupCheck>& listChecks() {
-  using S = const Settings&;
-  static const std::vector<SetupCheck> checks = {
-      {.fails =
-           [](S s) {
-             return (s.codeGroups || s.mixedMode > 0 || s.lessonList) && s.cgList.empty();
-           },
-       .exitCode = kExitFailure,
-       .message = "\nError: options codeGroups, mixedMode, and lessonList\n        require cgList "
-                  "to have at least 1 character.\n"},
-  };
-  return checks;
-}
-
 void runChecks(const Settings& s, const std::vector<SetupCheck>& checks) {
   for (const SetupCheck& check : checks) {
     if (check.fails(s))

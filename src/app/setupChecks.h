@@ -46,8 +46,6 @@ const std::vector<SetupCheck>& valueChecks();
 const std::vector<SetupCheck>& prefixChecks();
 // The rest of the values and the audio, after the prefix list is read.
 const std::vector<SetupCheck>& audioChecks();
-// The code-group list, after the lists are expanded.
-const std::vector<SetupCheck>& listChecks();
 
 // Runs the rows in order; throws the Refusal of the first failing row.
 void runChecks(const Settings& s, const std::vector<SetupCheck>& checks);

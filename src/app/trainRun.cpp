@@ -55,7 +55,8 @@ std::vector<std::string> sessionOptions(const Run& run, const TrainerState& stat
     if (state.farnsworth) extra.push_back("-farnsworth=" + std::to_string(*state.farnsworth));
   }
   if (s.train == "copy" && s.minutes == 0 && s.num == 100) extra.push_back("-minutes=5");
-  if (state.leanOnWeak && !s.favorWeak && s.cgList.size() > 0) extra.push_back("-favorWeak");
+  if (state.leanOnWeak && !s.favorWeak && run.lists.cgList.size() > 0)
+    extra.push_back("-favorWeak");
   return extra;
 }
 

@@ -1,6 +1,8 @@
-// Every option value under the option's own name, and the values set-up
-// derives from them. Kept apart from the run so that files which only read
-// settings stay light to compile.
+// Every option value under the option's own name, with the bounds of the
+// min:max options and the lesson range as parsing reads them. Frozen once
+// parsing ends: every later stage reads it as const Settings&, and what
+// set-up works out from it goes into Lists. Kept apart from the run so that
+// files which only read settings stay light to compile.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +38,11 @@ struct Settings {
   bool play = false;
   std::string train, device;
 
-  // Values derived during set-up.
+  // The min:max values and the lessons selected (from 0), as parsing reads
+  // them; nothing after parsing changes them.
   int64_t inLenMin = 0, inLenMax = 0, cgLenMin = 0, cgLenMax = 0;
   int64_t preLenMin = 0, preLenMax = 0, sufLenMin = 0, sufLenMax = 0;
   int64_t delimMin = 0, delimMax = 0;
-  int64_t repeatCount = 1;
-  bool scrambleRepeat = false, doubleSpacing = false, tabSpacing = false;
-  std::u32string cgChars, preChars, sufChars;
   int64_t lessonMin = 0, lessonMax = 0;
 };
 

@@ -49,7 +49,7 @@ std::string lessonHint(const std::u32string& order) {
                                   std::string_view firstLine) {
   refuse(kExitUsage, std::string(firstLine) +
                          fillIn("\n       lesson <%s> characters are: <%s>\n",
-                                {s.lesson, prosignText(s.cgList)}) +
+                                {s.lesson, prosignText(lists.cgList)}) +
                          lessonHint(lists.lessonOrder));
 }
 
@@ -77,7 +77,7 @@ std::vector<std::string> slashSuffixesOf(const std::u32string& selection,
 }
 
 CallSignChars sortSelection(const Settings& s, const Lists& lists) {
-  const std::u32string selection = decodeUtf8(s.cgList);
+  const std::u32string selection = decodeUtf8(lists.cgList);
   CallSignChars chars;
   for (char32_t c : selection) {
     if (isLetter(c)) chars.letters.push_back(c);
@@ -165,7 +165,7 @@ std::string doCallSigns(const Settings& s, const Lists& lists, Random& random,
   std::string text;
   for (int64_t n = 0; n < s.num; ++n) {
     const std::string sign = genCS(rng, chars);
-    for (int64_t r = 0; r < s.repeatCount; ++r) {
+    for (int64_t r = 0; r < lists.repeatCount; ++r) {
       text += sign;
       text.push_back(' ');
     }

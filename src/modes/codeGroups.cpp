@@ -59,7 +59,7 @@ std::string favorLastExtended(const std::string& cgList) {
 std::string makeGroups(const Settings& s, const Lists& lists, Random& random,
                        Console& /*console*/) {
   Rng& rng = random.rng;
-  const std::u32string must = decodeUtf8(s.must);
+  const std::u32string must = decodeUtf8(lists.must);
   GroupDrawer drawer(s, lists, buildCharSlice(s, lists, random.walk), false);
   std::string text;
   for (int64_t g = 0; g < s.num; ++g) {
@@ -76,8 +76,8 @@ std::string makeGroups(const Settings& s, const Lists& lists, Random& random,
     if (s.headCopy == 0) {
       int64_t d = 3;
       if (s.random && (s.preLenMin > 0 || s.sufLenMin > 0)) d = rng.rand(4);
-      if (s.preLenMin > 0 && (d == 1 || d == 3)) item = ixStr(s, rng, Affix::kPrefix);
-      if (s.sufLenMin > 0 && (d == 2 || d == 3)) suffix = ixStr(s, rng, Affix::kSuffix);
+      if (s.preLenMin > 0 && (d == 1 || d == 3)) item = ixStr(s, lists, rng, Affix::kPrefix);
+      if (s.sufLenMin > 0 && (d == 2 || d == 3)) suffix = ixStr(s, lists, rng, Affix::kSuffix);
     }
     std::string body = drawer.text(group);
     if (!suffix.empty()) {
@@ -86,7 +86,7 @@ std::string makeGroups(const Settings& s, const Lists& lists, Random& random,
       body.push_back(' ');
     }
     item += body;
-    for (int64_t r = 0; r < s.repeatCount; ++r) text += item;
+    for (int64_t r = 0; r < lists.repeatCount; ++r) text += item;
     if (!s.delimiter.empty() && (s.delimMin > 0 || s.headCopy == 2) &&
         (!s.random || rng.flipFlop())) {
       appendDelimitersCounted(s, rng, lists.delimiterList, text);

@@ -7,9 +7,10 @@
 
 namespace kc {
 
-std::string lessonlist(const Settings& s, const Lists&, Random& random, Console& /*console*/) {
+std::string lessonlist(const Settings& s, const Lists& lists, Random& random,
+                       Console& /*console*/) {
   Shuffler& shuffler = random.shuffler;
-  std::u32string chars = decodeUtf8(s.cgList);
+  std::u32string chars = decodeUtf8(lists.cgList);
   if (chars.empty()) refuse(kExitWrite, "\nError: input string too short, increase <lesson>.\n");
   shuffler.reseedFromClock();
   const auto shuffleIfRandom = [&] {

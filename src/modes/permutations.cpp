@@ -85,7 +85,7 @@ void appendWalk(const Lists& lists, Rng& walk, const Combinations& set, uint64_t
 }  // namespace
 
 std::string permute(const Settings& s, const Lists& lists, Random& random, Console& /*console*/) {
-  std::u32string list = decodeUtf8(s.cgList);
+  std::u32string list = decodeUtf8(lists.cgList);
   // A single character, however many bytes it takes, makes no combination.
   if (list.size() < 2) refuse(kExitWrite, "\nError: input string too short, increase <lesson>.\n");
   for (const auto* entry : randomOrder(lists.prosignCodeOf, random.walk))

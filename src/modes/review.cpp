@@ -122,7 +122,7 @@ std::string review(const Settings& s, const Lists& lists, Random& random, Consol
   if (delimiters.size() == 1 || delimiters.size() == 2) header = renderText(delimiters[0], false);
   if (delimiters.size() == 2) trailer = renderText(delimiters[1], false);
 
-  const std::u32string selection = decodeUtf8(s.cgList);
+  const std::u32string selection = decodeUtf8(lists.cgList);
   if (selection.empty())
     refuse(kExitFailure, "\nError: the review option requires a non-empty cglist\n");
   std::u32string pool = askToInclude(s, lists, console);

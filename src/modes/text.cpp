@@ -24,11 +24,12 @@ constexpr std::string_view kSomeText =
 
 }  // namespace
 
-std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler) {
+std::vector<std::string> readStringsFile(const Settings& s, const Lists& lists,
+                                         Shuffler& shuffler) {
   if (s.textFile.empty())
     refuse(kExitFailure, "\nError: an text input file must be given to -textFile.\n");
   // A lesson picks the text characters instead of inList.
-  const std::string& characters = wordsFromInList(s) ? s.inList : s.cgList;
+  const std::string& characters = wordsFromInList(s) ? lists.inList : lists.cgList;
   if (characters.empty())
     refuse(kExitFailure, "\nError: inList can't be empty or nothing gets matched.\n");
   std::ifstream in;
@@ -56,7 +57,7 @@ std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler) 
   }
   if (list.empty())
     endRun(kExitOk, std::string(kNothingMatched) + std::string(unmatched ? kSomeText : "") +
-                        nothingMatchedHint(s, s.textFile));
+                        nothingMatchedHint(s, lists, s.textFile));
   if (list.size() < num) fillCyclic(list, num);
   if (!s.ordered) {
     shuffler.reseedFromClock();
@@ -68,7 +69,7 @@ std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler) 
 
 std::string textPractice(const Settings& s, const Lists& lists, Random& random,
                          Console& /*console*/) {
-  return shapeWords(s, lists, random, readStringsFile(s, random.shuffler));
+  return shapeWords(s, lists, random, readStringsFile(s, lists, random.shuffler));
 }
 
 }  // namespace kc

@@ -13,7 +13,7 @@ namespace kc {
 // (repeated when the file has fewer), in random order unless ordered is
 // set. Ends the run with exit 1 when textFile or the list is empty or the
 // file can't be opened, with exit 0 and a notice when nothing matched.
-std::vector<std::string> readStringsFile(const Settings& s, Shuffler& shuffler);
+std::vector<std::string> readStringsFile(const Settings& s, const Lists& lists, Shuffler& shuffler);
 
 // The practice text of this mode.
 std::string textPractice(const Settings& s, const Lists& lists, Random& random, Console& console);

@@ -46,11 +46,12 @@ std::vector<std::string> orderedWords(const Settings& s, const Lists& lists, Ran
 
 }  // namespace
 
-std::string nothingMatchedHint(const Settings& s, const std::string& fileName) {
+std::string nothingMatchedHint(const Settings& s, const Lists& lists, const std::string& fileName) {
   const int64_t words = countFileWords(fileName);
   if (words == 0) return fillIn("The file <%s> holds no words at all.\n", {fileName});
   const std::string characters =
-      wordsFromInList(s) ? "-inList" : fillIn("-lesson=%s (%s)", {s.lesson, prosignText(s.cgList)});
+      wordsFromInList(s) ? "-inList"
+                         : fillIn("-lesson=%s (%s)", {s.lesson, prosignText(lists.cgList)});
   return fillIn(
       "None of the %d words of <%s> is made only of the characters of %s with %d to %d "
       "of them (-inLen).\n",
@@ -73,7 +74,7 @@ std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& 
   if (s.inFile.empty())
     refuse(kExitFailure,
            "\nError: an input file must be given to -inFile, unless -codeGroups is used.\n");
-  if (s.inList.empty())
+  if (lists.inList.empty())
     refuse(kExitFailure, "\nError: inlist can't be empty or nothing gets matched.\n");
 
   std::ifstream in;
@@ -81,7 +82,7 @@ std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& 
   if (!openInput(s.inFile, in, error))
     refuse(kExitFailure, "\n" + error + " File name <" + s.inFile + ">.\n");
   // A lesson picks the word characters instead of inList.
-  std::u32string list = decodeUtf8(wordsFromInList(s) ? s.inList : s.cgList);
+  std::u32string list = decodeUtf8(wordsFromInList(s) ? lists.inList : lists.cgList);
   const TokenMatcher matcher(wordPattern(list, s.inLenMin, s.inLenMax));
   // Read only now: the word file's faults have always been named before
   // the prosign file's.
@@ -97,7 +98,7 @@ std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& 
   // an empty text would tell the learner nothing.
   if (words.empty() && (s.mixedMode == 0 || s.headCopy == 1))
     endRun(kExitOk, std::string(kNothingMatched) + std::string(sample.unmatched ? kSomeText : "") +
-                        nothingMatchedHint(s, s.inFile));
+                        nothingMatchedHint(s, lists, s.inFile));
   if (s.headCopy == 1) return headCopyRuns(s, lists, words, random);
   return fillArray(s, lists, words, random);
 }

@@ -61,7 +61,7 @@ std::vector<std::string> headCopyRuns(const Settings& s, const Lists& lists,
 // The line after a nothing-matched notice: how many words the file has and
 // which limits (the lesson's characters or inList, and inLen) none of them
 // passed. Counts the file again, so it is only for that failure.
-std::string nothingMatchedHint(const Settings& s, const std::string& fileName);
+std::string nothingMatchedHint(const Settings& s, const Lists& lists, const std::string& fileName);
 
 // Appends copies of the entries from the first on until the list holds
 // count entries (the entries repeated cyclically).

@@ -6,6 +6,7 @@
 
 #include "core/exitCodes.h"
 #include "options/optionTable.h"
+#include "options/optionValues.h"
 #include "prosigns/prosignCodes.h"
 #include "util/utf8.h"
 
@@ -122,7 +123,7 @@ full-screen window keeps the lines from wrapping.
 
 }  // namespace
 
-int showHelp(const Settings& s, Console& console) {
+int showHelp(const Settings& s, const Lists& lists, Console& console) {
   const std::string topic = toUpper(s.help);
   std::ostream& out = console.out;
   // A message that failed earlier leaves the stream failed; the topic gets
@@ -135,8 +136,11 @@ int showHelp(const Settings& s, Console& console) {
     out << "\n\t\tYour command line plus default values are shown below.\n";
     for (const OptionRow* row : optionsByName()) {
       if (row->name == "help") continue;
-      // cgList holds the lesson selection in internal codes by now.
-      out << row->name << "=" << prosignText(optionValueText(s, *row)) << "\n";
+      // The lesson selection, in internal codes, stands for cgList.
+      const std::string value = row->name == "cgList"   ? lists.lessonChars
+                                : row->name == "inList" ? inListUpperCase(s.inList)
+                                                        : optionValueText(s, *row);
+      out << row->name << "=" << prosignText(value) << "\n";
     }
   } else {
     out << "\nError: Invalid value for the option <help>, \n\tchoices are (case insensitive): "

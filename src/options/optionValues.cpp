@@ -23,6 +23,10 @@ int64_t repeatCountOf(std::string_view repeat) {
   return count;
 }
 
+std::string inListUpperCase(std::string_view inList) {
+  return inList == "A-Za-z" ? std::string(inList) : toUpper(inList);
+}
+
 std::pair<int64_t, int64_t> minmaxSplit(std::string_view label, std::string_view text) {
   const std::string trimmed = trimSpace(text);
   const auto fields = splitAt(trimmed, ':');

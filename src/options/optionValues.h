@@ -20,6 +20,10 @@ inline constexpr std::string_view kPauseCommand = " |S250 ";
 // The count, or 0 when the decimal is missing or malformed.
 int64_t repeatCountOf(std::string_view repeat);
 
+// The -inList value in upper case, as words are matched against it; the
+// default A-Za-z stays as it is.
+std::string inListUpperCase(std::string_view inList);
+
 // A character a list option may name: A-Z, 0-9 and the fifteen
 // punctuation characters.
 bool isListChar(char32_t c);

@@ -39,6 +39,10 @@ size_t pauseLength(std::string_view text, size_t i) {
 }  // namespace
 
 std::string layoutText(const Settings& s, std::string_view text) {
+  // The display format is read in any case, as its check accepts it.
+  const std::string format = toUpper(s.displayFormat);
+  const bool doubleSpacing = format == "LF" || format == "LF_TAB" || format == "TAB_LF";
+  const bool tabSpacing = format == "TAB" || format == "LF_TAB" || format == "TAB_LF";
   const std::string collapsed = collapseSpaces(text);
   std::string laid;
   laid.reserve(collapsed.size() + collapsed.size() / 32);
@@ -54,7 +58,7 @@ std::string layoutText(const Settings& s, std::string_view text) {
       count = c == '\n' ? 0 : count + 1;
     } else if (c == ' ' || c == '\n') {
       laid.push_back('\n');
-      if (s.doubleSpacing) laid.push_back('\n');
+      if (doubleSpacing) laid.push_back('\n');
       count = 0;
     } else {
       laid.append(collapsed, i, end - i);
@@ -62,7 +66,7 @@ std::string layoutText(const Settings& s, std::string_view text) {
     }
     i = end;
   }
-  if (s.doubleSpacing) {
+  if (doubleSpacing) {
     std::string doubled;
     doubled.reserve(laid.size() + laid.size() / 16);
     for (char c : laid) {
@@ -71,7 +75,7 @@ std::string layoutText(const Settings& s, std::string_view text) {
     }
     laid.swap(doubled);
   }
-  if (s.tabSpacing) {
+  if (tabSpacing) {
     while (!laid.empty() && laid.back() == ' ') laid.pop_back();
     for (char& c : laid)
       if (c == ' ') c = '\t';

@@ -16,7 +16,7 @@ Pool buildCharSlice(const Settings& s, const Lists& lists, Rng& walk) {
     if (b <= 0) b = 1;
     n = s.cgLenMax * b;
   }
-  Pool base(s.cgChars.begin(), s.cgChars.end());
+  Pool base(lists.cgChars.begin(), lists.cgChars.end());
   for (const auto* entry : randomOrder(lists.prosignCodeOf, walk)) base.push_back(entry->second);
   if (base.empty()) refuse(kExitEmptyPool, "code error codeGroups\n");
   const auto size = static_cast<int64_t>(base.size());

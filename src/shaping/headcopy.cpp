@@ -31,7 +31,7 @@ std::string headcopy2(const Settings& s, const Lists& lists, Rng& rng, std::stri
     text.append(word.substr(0, end));
     text.push_back(' ');
   }
-  for (int64_t r = 1; r < s.repeatCount; ++r) {
+  for (int64_t r = 1; r < lists.repeatCount; ++r) {
     text += word;
     text.push_back(' ');
   }

@@ -4,9 +4,9 @@
 
 namespace kc {
 
-std::string ixStr(const Settings& s, Rng& rng, Affix affix) {
+std::string ixStr(const Settings& s, const Lists& lists, Rng& rng, Affix affix) {
   const bool suffix = affix == Affix::kSuffix;
-  const std::u32string& chars = suffix ? s.sufChars : s.preChars;
+  const std::u32string& chars = suffix ? lists.sufChars : lists.preChars;
   const int64_t min = suffix ? s.sufLenMin : s.preLenMin;
   const int64_t max = suffix ? s.sufLenMax : s.preLenMax;
   std::string out;

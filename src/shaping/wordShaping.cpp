@@ -71,7 +71,7 @@ std::string prepWord(const Settings& s, const Lists& lists, Random& random, std:
   int64_t choice = 3;
   if (s.random && (s.sufLenMin > 0 || s.preLenMin > 0)) choice = rng.rand(4);
   std::string w(word);
-  if (!s.must.empty()) {
+  if (!lists.must.empty()) {
     // Positions count symbols, and a prosign is never one of them: cut
     // ("<BK>", "^KK") it could not be keyed, and a word that is a prosign
     // alone stays whole.
@@ -79,7 +79,7 @@ std::string prepWord(const Settings& s, const Lists& lists, Random& random, std:
     std::vector<size_t> open;
     for (size_t k = 0; k < symbols.size(); ++k)
       if (!symbols[k].prosign) open.push_back(k);
-    const std::u32string must = decodeUtf8(s.must);
+    const std::u32string must = decodeUtf8(lists.must);
     const auto d = static_cast<size_t>(rng.rand(static_cast<int64_t>(open.size())));
     const auto e = static_cast<size_t>(rng.rand(static_cast<int64_t>(must.size())));
     if (!open.empty()) {
@@ -94,14 +94,14 @@ std::string prepWord(const Settings& s, const Lists& lists, Random& random, std:
       w = std::move(shapedWord);
     }
   }
-  if (s.preLenMin > 0 && (choice == 1 || choice == 3)) w = ixStr(s, rng, Affix::kPrefix) + w;
-  if (s.sufLenMin > 0 && (choice == 2 || choice == 3)) w += ixStr(s, rng, Affix::kSuffix);
+  if (s.preLenMin > 0 && (choice == 1 || choice == 3)) w = ixStr(s, lists, rng, Affix::kPrefix) + w;
+  if (s.sufLenMin > 0 && (choice == 2 || choice == 3)) w += ixStr(s, lists, rng, Affix::kSuffix);
 
   std::string shaped;
-  if (s.scrambleRepeat && countChars(w) > 2 && w.find('~') == std::string::npos) {
+  if (lists.scrambleRepeat && countChars(w) > 2 && w.find('~') == std::string::npos) {
     if (auto lead = scrambleIt(random.shuffler, w)) shaped = *lead + " ";
   }
-  for (int64_t r = 0; r < s.repeatCount; ++r) {
+  for (int64_t r = 0; r < lists.repeatCount; ++r) {
     shaped += w;
     shaped.push_back(' ');
   }

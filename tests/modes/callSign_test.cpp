@@ -26,10 +26,10 @@ struct Selection {
 std::string callSigns(const Selection& setup, uint64_t seed) {
   TestRun t(seed);
   Settings& s = t.run.settings;
-  s.cgList = setup.selection;
+  t.run.lists.cgList = setup.selection;
   s.lesson = setup.lesson;
   s.num = setup.num;
-  s.repeatCount = setup.repeat;
+  t.run.lists.repeatCount = setup.repeat;
   s.delimMin = setup.delimMin;
   s.delimMax = setup.delimMax;
   t.run.lists.delimiterList = setup.delimiters;
@@ -335,7 +335,7 @@ TEST(CallSignTest, RefusedSelections) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     TestRun t;
-    t.run.settings.cgList = row.selection;
+    t.run.lists.cgList = row.selection;
     t.run.lists.lessonOrder = decodeUtf8(row.selection);
     t.run.settings.lesson = row.lesson;
     t.run.settings.num = 10;

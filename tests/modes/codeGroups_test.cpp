@@ -15,13 +15,14 @@ using testing::runInProcess;
 using testing::TempDir;
 using testing::TestRun;
 
-void setUp(Settings& s, const char* chars, int64_t num, int64_t min, int64_t max) {
-  s.cgChars = decodeUtf8(chars);
-  s.cgList = chars;
+void setUp(TestRun& t, const char* chars, int64_t num, int64_t min, int64_t max) {
+  Settings& s = t.run.settings;
+  t.run.lists.cgChars = decodeUtf8(chars);
+  t.run.lists.cgList = chars;
   s.num = num;
   s.cgLenMin = min;
   s.cgLenMax = max;
-  s.repeatCount = 1;
+  t.run.lists.repeatCount = 1;
 }
 
 std::vector<std::string> groupsOf(const std::string& text) { return splitFields(text); }
@@ -35,14 +36,15 @@ std::map<char32_t, int> countChars32(const std::string& text) {
 
 // Invariants of a plain code-group run: num groups, each of a length within
 // cgLen, made only of code-group characters, the text ending with a space.
-void checkPlainRun(const Settings& s, const std::string& text) {
+void checkPlainRun(const TestRun& t, const std::string& text) {
+  const Settings& s = t.run.settings;
   const auto gs = groupsOf(text);
   ASSERT_EQ(static_cast<int64_t>(gs.size()), s.num) << text;
   for (const std::string& g : gs) {
     const auto chars = decodeUtf8(g);
     EXPECT_GE(static_cast<int64_t>(chars.size()), s.cgLenMin) << g;
     EXPECT_LE(static_cast<int64_t>(chars.size()), s.cgLenMax) << g;
-    for (char32_t c : chars) EXPECT_NE(s.cgChars.find(c), std::u32string::npos) << g;
+    for (char32_t c : chars) EXPECT_NE(t.run.lists.cgChars.find(c), std::u32string::npos) << g;
   }
   EXPECT_EQ(text.back(), ' ');
 }
@@ -59,8 +61,8 @@ TEST(MakeGroups, PlainRunInvariants) {
     SCOPED_TRACE(c.chars);
     for (uint64_t seed = 1; seed <= 5; ++seed) {
       TestRun t(seed);
-      setUp(t.run.settings, c.chars, c.num, c.min, c.max);
-      checkPlainRun(t.run.settings, testing::generate(t, makeGroups));
+      setUp(t, c.chars, c.num, c.min, c.max);
+      checkPlainRun(t, testing::generate(t, makeGroups));
     }
   }
 }
@@ -68,18 +70,18 @@ TEST(MakeGroups, PlainRunInvariants) {
 TEST(MakeGroups, PoolGivesEveryCharacterEqualShare) {
   for (uint64_t seed = 1; seed <= 5; ++seed) {
     TestRun t(seed);
-    setUp(t.run.settings, "ABC", 2, 5, 5);
+    setUp(t, "ABC", 2, 5, 5);
     const auto counts = countChars32(testing::generate(t, makeGroups));
     EXPECT_EQ(counts, (std::map<char32_t, int>{{U'A', 4}, {U'B', 3}, {U'C', 3}}));
   }
   TestRun t;
-  setUp(t.run.settings, "KMURE", 100, 5, 5);
+  setUp(t, "KMURE", 100, 5, 5);
   for (const auto& [c, n] : countChars32(testing::generate(t, makeGroups))) EXPECT_EQ(n, 100);
 }
 
 TEST(BuildCharSlice, SizesAndEmptyBase) {
   TestRun t;
-  setUp(t.run.settings, "ABC", 2, 5, 5);
+  setUp(t, "ABC", 2, 5, 5);
   const Pool pool = buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk);
   EXPECT_EQ(encodeUtf8(std::u32string(pool.begin(), pool.end())), "ABCABCABCA");
   t.run.settings.mixedMode = 3;
@@ -87,7 +89,7 @@ TEST(BuildCharSlice, SizesAndEmptyBase) {
   EXPECT_EQ(buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk).size(), 15u);
   t.run.settings.num = 2;
   EXPECT_EQ(buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk).size(), 5u);
-  setUp(t.run.settings, "", 2, 5, 5);
+  setUp(t, "", 2, 5, 5);
   EXPECT_EQ(
       testing::exitCodeOf(t.run.console,
                           [&] { buildCharSlice(t.run.settings, t.run.lists, t.run.random.walk); }),
@@ -97,7 +99,7 @@ TEST(BuildCharSlice, SizesAndEmptyBase) {
 
 TEST(MakeSingleGroup, ShortPoolLeavesOneCharacter) {
   TestRun t;
-  setUp(t.run.settings, "ABC", 1, 5, 5);
+  setUp(t, "ABC", 1, 5, 5);
   GroupDrawer drawer(t.run.settings, t.run.lists, {U'A', U'B', U'C'}, false);
   const Group g = drawer.draw(t.run.random.rng);
   EXPECT_EQ(g.drawn.size(), 2u);
@@ -107,7 +109,7 @@ TEST(MakeSingleGroup, ShortPoolLeavesOneCharacter) {
 TEST(MakeGroups, HeadCopyLengthsGrowAndResetWithDelimiters) {
   TestRun t;
   Settings& s = t.run.settings;
-  setUp(s, "KMURE", 7, 2, 4);
+  setUp(t, "KMURE", 7, 2, 4);
   s.headCopy = 1;
   s.delimMin = s.delimMax = 1;
   t.run.lists.delimiterList = {"{"};
@@ -126,8 +128,8 @@ TEST(MakeGroups, HeadCopyLengthsGrowAndResetWithDelimiters) {
 TEST(MakeGroups, MustPutsOneCharacterInEveryGroup) {
   for (uint64_t seed = 1; seed <= 10; ++seed) {
     TestRun t(seed);
-    setUp(t.run.settings, "KMURE", 40, 5, 5);
-    t.run.settings.must = "5";
+    setUp(t, "KMURE", 40, 5, 5);
+    t.run.lists.must = "5";
     const auto gs = groupsOf(testing::generate(t, makeGroups));
     ASSERT_EQ(gs.size(), 40u);
     for (const std::string& g : gs) EXPECT_NE(g.find('5'), std::string::npos) << g;
@@ -138,8 +140,8 @@ TEST(MakeGroups, EmptyGroupsGetNoMustCharacter) {
   // A minimum of 0 made groups of no characters, where the must draw had
   // no position to choose from.
   TestRun t;
-  setUp(t.run.settings, "KM", 30, 0, 0);
-  t.run.settings.must = "5";
+  setUp(t, "KM", 30, 0, 0);
+  t.run.lists.must = "5";
   EXPECT_EQ(testing::generate(t, makeGroups), std::string(30, ' '));
 }
 
@@ -149,8 +151,8 @@ TEST(MakeGroups, MustAndConfusedPairsNeverBreakFileProsigns) {
   for (uint64_t seed = 1; seed <= 20; ++seed) {
     TestRun t(seed);
     Settings& s = t.run.settings;
-    setUp(s, "QY", 30, 4, 4);
-    s.must = "5";
+    setUp(t, "QY", 30, 4, 4);
+    t.run.lists.must = "5";
     s.cc = true;
     t.run.lists.confusedPairs = {{U'Q', U'Y'}, {U'Y', U'Q'}};
     t.run.lists.prosignCodeOf["<SK>"] = kFirstFileProsignCode;
@@ -169,7 +171,7 @@ TEST(MakeGroups, MustAndConfusedPairsNeverBreakFileProsigns) {
 TEST(MakeGroups, ConfusedPairsNeedThreeCharacters) {
   for (uint64_t seed = 1; seed <= 10; ++seed) {
     TestRun t(seed);
-    setUp(t.run.settings, "QQ", 20, 2, 2);
+    setUp(t, "QQ", 20, 2, 2);
     t.run.settings.cc = true;
     t.run.lists.confusedPairs = {{U'Q', U'Y'}, {U'Y', U'Q'}};
     const std::string text = testing::generate(t, makeGroups);
@@ -207,12 +209,12 @@ TEST(MakeGroups, PrefixSuffixRepeatAndDelimiters) {
   for (uint64_t seed = 1; seed <= 10; ++seed) {
     TestRun t(seed);
     Settings& s = t.run.settings;
-    setUp(s, "KM", 5, 2, 2);
+    setUp(t, "KM", 5, 2, 2);
     s.preLenMin = s.preLenMax = 1;
-    s.preChars = U"1";
+    t.run.lists.preChars = U"1";
     s.sufLenMin = s.sufLenMax = 2;
-    s.sufChars = U"9";
-    s.repeatCount = 3;
+    t.run.lists.sufChars = U"9";
+    t.run.lists.repeatCount = 3;
     s.delimiter = "<BT>";
     s.delimMin = s.delimMax = 1;
     t.run.lists.delimiterList = {"{"};
@@ -233,13 +235,13 @@ TEST(MakeGroups, RandomPrefixNeedsItsMinimum) {
   for (uint64_t seed = 1; seed <= 10; ++seed) {
     TestRun t(seed);
     Settings& s = t.run.settings;
-    setUp(s, "KM", 40, 2, 2);
+    setUp(t, "KM", 40, 2, 2);
     s.random = true;
     s.preLenMin = 0;
     s.preLenMax = 2;
-    s.preChars = U"1";
+    t.run.lists.preChars = U"1";
     s.sufLenMin = s.sufLenMax = 1;
-    s.sufChars = U"9";
+    t.run.lists.sufChars = U"9";
     int suffixed = 0;
     const auto gs = groupsOf(testing::generate(t, makeGroups));
     ASSERT_EQ(gs.size(), 40u);
@@ -254,7 +256,7 @@ TEST(MakeGroups, RandomPrefixNeedsItsMinimum) {
 
 TEST(MakeGroups, FixedSeedPinsTheDrawOrder) {
   TestRun t(42);
-  setUp(t.run.settings, "KMURE", 4, 2, 4);
+  setUp(t, "KMURE", 4, 2, 4);
   EXPECT_EQ(testing::generate(t, makeGroups), "EK MU KRRR KE ");
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 std::string lessonList(const std::string& selection, int64_t num, bool random, uint64_t seed = 1) {
   TestRun t(seed);
-  t.run.settings.cgList = selection;
+  t.run.lists.cgList = selection;
   t.run.settings.num = num;
   t.run.settings.random = random;
   return testing::generate(t, lessonlist);

@@ -22,7 +22,7 @@ const std::string& kLessonNotice = testing::kLessonNotice;
 std::string runPermute(TestRun& t, const std::string& list, const std::string& mode, int64_t num,
                        const std::vector<std::string>& prosigns = {}) {
   Settings& s = t.run.settings;
-  s.cgList = list;
+  t.run.lists.cgList = list;
   s.permute = mode;
   s.num = num;
   char32_t code = kFirstFileProsignCode;
@@ -260,7 +260,7 @@ TEST(Permute, SelectionTooShort) {
   for (const char* list : {"", "A", "\u00C4", "{"}) {
     SCOPED_TRACE(list);
     TestRun t;
-    t.run.settings.cgList = list;
+    t.run.lists.cgList = list;
     t.run.settings.permute = "t";
     t.run.settings.num = 100;
     EXPECT_EQ(exitCodeOf(t.run.console, [&t] { testing::generate(t, permute); }), kExitWrite);

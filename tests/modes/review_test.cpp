@@ -24,7 +24,7 @@ struct Drill {
 
 std::string reviewText(const Drill& drill, uint64_t seed, std::string* console = nullptr) {
   TestRun t(seed, drill.answer);
-  t.run.settings.cgList = drill.selection;
+  t.run.lists.cgList = drill.selection;
   t.run.settings.lessonMin = drill.lessonMin;
   t.run.lists.lessonOrder = decodeUtf8(drill.lessonOrder);
   t.run.lists.delimiterList = drill.delimiters;

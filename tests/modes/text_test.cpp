@@ -34,13 +34,15 @@ struct TextRun {
     s.num = 0;
     s.ordered = true;
     s.lesson = "0:0";
-    s.inList = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    s.cgList = "KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X";
+    t.run.lists.inList = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    t.run.lists.cgList = "KMURESNAPTLWI.JZ{FOY,VG5/Q92H38B?47C1D60X";
     s.inLenMin = 1;
     s.inLenMax = 5;
-    s.repeatCount = 1;
+    t.run.lists.repeatCount = 1;
   }
-  std::vector<std::string> read() { return readStringsFile(t.run.settings, t.run.random.shuffler); }
+  std::vector<std::string> read() {
+    return readStringsFile(t.run.settings, t.run.lists, t.run.random.shuffler);
+  }
 };
 
 TEST(TextFileTest, AcceptsTokensOfTheList) {
@@ -77,7 +79,7 @@ TEST(TextFileTest, AcceptsTokensOfTheList) {
     SCOPED_TRACE(row.name);
     TextRun r(row.content);
     r.t.run.settings.lesson = row.lesson;
-    if (!row.inList.empty()) r.t.run.settings.inList = row.inList;
+    if (!row.inList.empty()) r.t.run.lists.inList = row.inList;
     EXPECT_EQ(r.read(), row.tokens);
   }
 }
@@ -140,7 +142,7 @@ TEST(TextFileTest, MissingInputsEndWithExitOne) {
     SCOPED_TRACE(row.name);
     TextRun r("a");
     if (row.noFile) r.t.run.settings.textFile.clear();
-    r.t.run.settings.inList = row.inList;
+    r.t.run.lists.inList = row.inList;
     const Refusal refusal = testing::refusalOf([&] { r.read(); });
     EXPECT_EQ(refusal.exitCode, 1);
     EXPECT_EQ(refusal.message, row.out);

@@ -250,7 +250,7 @@ struct WordRun {
   TestRun t{5};
   WordRun(const std::string& content) {
     dir.write("w.txt", content);
-    wordSettings(t.run.settings);
+    wordSettings(t.run.settings, t.run.lists);
     t.run.settings.inFile = dir.file("w.txt");
   }
 };
@@ -291,7 +291,7 @@ TEST(WordPracticeTest, OrderedListsFollowTheFile) {
     w.t.run.settings.ordered = true;
     w.t.run.settings.num = row.num;
     w.t.run.settings.mixedMode = row.mixedMode;
-    w.t.run.settings.cgChars = U"K";
+    w.t.run.lists.cgChars = U"K";
     EXPECT_EQ(practiceWords(w.t.run.settings, w.t.run.lists, w.t.run.random), row.list);
   }
 }
@@ -356,9 +356,9 @@ TEST(WordPracticeTest, MissingInputsEndWithExitOne) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TestRun t;
-    wordSettings(t.run.settings);
+    wordSettings(t.run.settings, t.run.lists);
     t.run.settings.inFile = row.inFile;
-    t.run.settings.inList = row.inList;
+    t.run.lists.inList = row.inList;
     const Outcome o = runToEnd(t, wordPractice);
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.out, row.out);

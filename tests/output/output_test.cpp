@@ -58,9 +58,7 @@ TEST(PrintStrBuf, LayoutTable) {
     SCOPED_TRACE(c.name);
     TestRun t;
     Settings& s = t.run.settings;
-    const std::string f = c.format;
-    s.doubleSpacing = f == "LF" || f == "LF_TAB";
-    s.tabSpacing = f == "TAB" || f == "LF_TAB";
+    s.displayFormat = c.format;
     EXPECT_EQ(printStrBuf(s, t.run.console, nullptr, c.text), 0);
     EXPECT_EQ(t.out.str(), c.expected + "\n");
   }

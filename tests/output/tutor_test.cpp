@@ -31,8 +31,7 @@ const TutorProfile& tutor(std::string_view name) {
 // display format ("", "LF", "TAB", "LF_TAB").
 std::string formatted(std::string_view raw, std::string_view format) {
   Settings s;
-  s.doubleSpacing = format == "LF" || format == "LF_TAB";
-  s.tabSpacing = format == "TAB" || format == "LF_TAB";
+  s.displayFormat = format;
   return renderText(layoutText(s, raw), false);
 }
 

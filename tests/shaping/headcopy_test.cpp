@@ -51,7 +51,7 @@ TEST(HeadCopyTest, SpellsTheWordOutGrowingByOneCharacter) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TestRun t;
-    t.run.settings.repeatCount = row.repeat;
+    t.run.lists.repeatCount = row.repeat;
     t.run.settings.delimMin = t.run.settings.delimMax = row.delimiters;
     t.run.lists.delimiterList = {"="};
     EXPECT_EQ(headcopy2(t.run.settings, t.run.lists, t.run.random.rng, row.word), row.text);
@@ -77,7 +77,7 @@ TEST(HeadCopyTest, RandomDelimitersComeOrNot) {
 TEST(HeadCopyTest, EachWordStartsAfterALineFeed) {
   TestRun t;
   t.run.settings.headCopy = 2;
-  t.run.settings.repeatCount = 1;
+  t.run.lists.repeatCount = 1;
   EXPECT_EQ(shapeWords(t.run.settings, t.run.lists, t.run.random, {"GO", "CODE"}),
             "G GO \n C CO COD CODE \n ");
 }

@@ -13,14 +13,15 @@ namespace {
 // a fixed seed.
 std::map<int64_t, int> lengthCounts(Affix kind, int64_t min, int64_t max) {
   Settings s;
-  s.preChars = U"5";
-  s.sufChars = U"\u00C4";
+  Lists lists;
+  lists.preChars = U"5";
+  lists.sufChars = U"\u00C4";
   (kind == Affix::kSuffix ? s.sufLenMin : s.preLenMin) = min;
   (kind == Affix::kSuffix ? s.sufLenMax : s.preLenMax) = max;
   Rng rng(7);
   std::map<int64_t, int> counts;
   for (int i = 0; i < 9000; ++i) {
-    const std::u32string text = decodeUtf8(ixStr(s, rng, kind));
+    const std::u32string text = decodeUtf8(ixStr(s, lists, rng, kind));
     EXPECT_EQ(text.find_first_not_of(kind == Affix::kSuffix ? U"\u00C4" : U"5"),
               std::u32string::npos);
     ++counts[static_cast<int64_t>(text.size())];

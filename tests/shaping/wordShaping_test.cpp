@@ -16,32 +16,44 @@ using testing::wordSettings;
 
 std::vector<std::string> fields(const std::string& text) { return splitFields(text); }
 
-std::string shape(Settings settings, std::string_view word, uint64_t seed = 1,
+// The options and what set-up derives from them, as one test case sets them.
+struct WordCase {
+  Settings settings;
+  Lists lists;
+};
+
+WordCase wordCase() {
+  WordCase setup;
+  wordSettings(setup.settings, setup.lists);
+  return setup;
+}
+
+std::string shape(WordCase setup, std::string_view word, uint64_t seed = 1,
                   std::vector<std::string> delimiters = {}) {
   TestRun t(seed);
-  t.run.settings = std::move(settings);
+  t.run.settings = std::move(setup.settings);
+  t.run.lists = std::move(setup.lists);
   t.run.lists.delimiterList = std::move(delimiters);
   return prepWord(t.run.settings, t.run.lists, t.run.random, word, 1, nullptr);
 }
 
 TEST(PrepWordTest, ExactShapes) {
-  Settings base;
-  wordSettings(base);
-  Settings repeat = base;
-  repeat.repeatCount = 3;
-  Settings prefix = base;
-  prefix.preLenMin = prefix.preLenMax = 2;
-  prefix.preChars = U"Q";
-  Settings suffix = base;
-  suffix.sufLenMin = suffix.sufLenMax = 1;
-  suffix.sufChars = U"{";
-  Settings delims = base;
-  delims.delimMin = delims.delimMax = 2;
-  Settings headCopy1 = delims;
-  headCopy1.headCopy = 1;
+  const WordCase base = wordCase();
+  WordCase repeat = base;
+  repeat.lists.repeatCount = 3;
+  WordCase prefix = base;
+  prefix.settings.preLenMin = prefix.settings.preLenMax = 2;
+  prefix.lists.preChars = U"Q";
+  WordCase suffix = base;
+  suffix.settings.sufLenMin = suffix.settings.sufLenMax = 1;
+  suffix.lists.sufChars = U"{";
+  WordCase delims = base;
+  delims.settings.delimMin = delims.settings.delimMax = 2;
+  WordCase headCopy1 = delims;
+  headCopy1.settings.headCopy = 1;
   struct Row {
     const char* name;
-    const Settings& settings;
+    const WordCase& settings;
     std::string word;
     std::string shaped;
   };
@@ -60,9 +72,8 @@ TEST(PrepWordTest, ExactShapes) {
 }
 
 TEST(PrepWordTest, MustReplacesOneWholeCharacter) {
-  Settings s;
-  wordSettings(s);
-  s.must = "X";
+  WordCase s = wordCase();
+  s.lists.must = "X";
   std::set<std::string> seen;
   for (uint64_t seed = 1; seed <= 60; ++seed) seen.insert(shape(s, "CAT", seed));
   EXPECT_EQ(seen, (std::set<std::string>{"XAT ", "CXT ", "CAX "}));
@@ -74,9 +85,8 @@ TEST(PrepWordTest, MustReplacesOneWholeCharacter) {
 // -must=K turned the prosign word <BT> into <BK> and ^SK into ^KK. A
 // prosign is one symbol that the must character never replaces or cuts.
 TEST(PrepWordTest, MustNeverCutsAProsign) {
-  Settings s;
-  wordSettings(s);
-  s.must = "K";
+  WordCase s = wordCase();
+  s.lists.must = "K";
   struct Row {
     const char* word;
     std::set<std::string> shapes;
@@ -99,12 +109,11 @@ TEST(PrepWordTest, MustNeverCutsAProsign) {
 }
 
 TEST(PrepWordTest, RandomAffixesTakeAllFourForms) {
-  Settings s;
-  wordSettings(s);
-  s.random = true;
-  s.preLenMin = s.preLenMax = s.sufLenMin = s.sufLenMax = 1;
-  s.preChars = U"P";
-  s.sufChars = U"S";
+  WordCase s = wordCase();
+  s.settings.random = true;
+  s.settings.preLenMin = s.settings.preLenMax = s.settings.sufLenMin = s.settings.sufLenMax = 1;
+  s.lists.preChars = U"P";
+  s.lists.sufChars = U"S";
   std::map<std::string, int> seen;
   for (uint64_t seed = 1; seed <= 400; ++seed) ++seen[shape(s, "CAT", seed)];
   ASSERT_EQ(seen.size(), 4u);
@@ -115,10 +124,9 @@ TEST(PrepWordTest, RandomAffixesTakeAllFourForms) {
 }
 
 TEST(PrepWordTest, ScrambledLeadOnlyWhereItCanDiffer) {
-  Settings s;
-  wordSettings(s);
-  s.scrambleRepeat = true;
-  s.repeatCount = 2;
+  WordCase s = wordCase();
+  s.lists.scrambleRepeat = true;
+  s.lists.repeatCount = 2;
   // Five different letters: four shuffles that all give the word back
   // are too unlikely to matter.
   for (int i = 0; i < 20; ++i) {
@@ -153,11 +161,11 @@ TEST(PrepWordTest, ScrambledLeadOnlyWhereItCanDiffer) {
 
 TEST(DoOutputTest, MixedGroupsReplaceEveryThirdWord) {
   TestRun t;
-  wordSettings(t.run.settings);
+  wordSettings(t.run.settings, t.run.lists);
   t.run.settings.num = 7;
   t.run.settings.mixedMode = 3;
   t.run.settings.cgLenMin = t.run.settings.cgLenMax = 2;
-  t.run.settings.cgChars = U"K";
+  t.run.lists.cgChars = U"K";
   const std::string text = shapeWords(t.run.settings, t.run.lists, t.run.random,
                                       {"W1", "W2", "W3", "W4", "W5", "W6", "W7"});
   EXPECT_EQ(text, "KK  W2  W3  KK  W5  W6  KK  ");
@@ -166,11 +174,11 @@ TEST(DoOutputTest, MixedGroupsReplaceEveryThirdWord) {
 TEST(DoOutputTest, MixedGroupsKeepDrawingFromAFullPool) {
   // The pool has room for 2 groups of 3; 50 groups must still each get 3.
   TestRun t;
-  wordSettings(t.run.settings);
+  wordSettings(t.run.settings, t.run.lists);
   t.run.settings.num = 4;
   t.run.settings.mixedMode = 2;
   t.run.settings.cgLenMin = t.run.settings.cgLenMax = 3;
-  t.run.settings.cgChars = U"KM";
+  t.run.lists.cgChars = U"KM";
   const std::string text =
       shapeWords(t.run.settings, t.run.lists, t.run.random, std::vector<std::string>(100, "W"));
   const auto parts = fields(text);
@@ -187,11 +195,11 @@ TEST(DoOutputTest, MixedPoolKeepsWhatTheDrawsWrote) {
   for (uint64_t seed = 1; seed <= 5; ++seed) {
     SCOPED_TRACE(seed);
     TestRun t(seed);
-    wordSettings(t.run.settings);
+    wordSettings(t.run.settings, t.run.lists);
     t.run.settings.num = 2;  // a pool of exactly the three characters
     t.run.settings.mixedMode = 2;
     t.run.settings.cgLenMin = t.run.settings.cgLenMax = 2;
-    t.run.settings.cgChars = U"ABC";
+    t.run.lists.cgChars = U"ABC";
     const auto parts = fields(
         shapeWords(t.run.settings, t.run.lists, t.run.random, std::vector<std::string>(200, "W")));
     ASSERT_EQ(parts.size(), 200u);
@@ -203,8 +211,8 @@ TEST(DoOutputTest, MixedPoolKeepsWhatTheDrawsWrote) {
 
 TEST(DoOutputTest, TildeLinksWordsForShapingOnly) {
   TestRun t;
-  wordSettings(t.run.settings);
-  t.run.settings.repeatCount = 2;
+  wordSettings(t.run.settings, t.run.lists);
+  t.run.lists.repeatCount = 2;
   EXPECT_EQ(shapeWords(t.run.settings, t.run.lists, t.run.random, {"MY~DOG", "CAT"}),
             "MY DOG MY DOG  CAT CAT  ");
 }

@@ -24,15 +24,16 @@ struct TestRun {
   Run run;
 };
 
-// Settings as the driver leaves them for word practice: lesson 0:0,
+// Settings and lists as set-up leaves them for word practice: lesson 0:0,
 // words of 1 to 5 capital letters, 100 of them, mixed groups of 5.
-inline void wordSettings(Settings& s) {
+inline void wordSettings(Settings& s, Lists& lists) {
   s.num = 100;
   s.lesson = "0:0";
   s.inList = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  lists.inList = s.inList;
   s.inLenMin = 1;
   s.inLenMax = 5;
-  s.repeatCount = 1;
+  lists.repeatCount = 1;
   s.cgLenMin = s.cgLenMax = 5;
 }
 
