@@ -21,7 +21,8 @@ Timing runTiming(const Settings& s) {
 }  // namespace
 
 bool listDevicesIfAsked(Run& run) {
-  if (run.settings.device != "list") return false;
+  // Live decoding lists the inputs it would listen on instead.
+  if (run.settings.device != "list" || run.settings.decode == "mic") return false;
   run.console.out << formatDeviceList(listOutputDevices());
   run.console.out.flush();
   return true;

@@ -13,7 +13,7 @@ class DeviceSink;
 class SignalWatch;
 
 // -device=list: prints the outputs found and returns true; false for any
-// other -device value.
+// other -device value, and with -decode=mic (which lists the inputs).
 bool listDevicesIfAsked(Run& run);
 
 // The report of -device given without -play or -train: the outputs found.

@@ -1,6 +1,7 @@
 #include "app/scoreCommands.h"
 
 #include <cerrno>
+#include <cmath>
 #include <ostream>
 
 #include "app/conditionsRecord.h"
@@ -134,6 +135,8 @@ int runScore(Run& run) {
   // A recording of the learner's sending is scored as its decoded text.
   const std::unique_ptr<SentCopy> sent = sentCopy(s.score, s.key);
   job.copyPath = sent ? sent->path() : s.score;
+  job.sending = sent != nullptr;
+  if (sent && sent->wpm() > 0) job.sendingWpm = std::llround(sent->wpm());
   job.keyPath = s.key;
   job.lesson = lessonSelection(s);
   if (onCommandLine(run, "wpm")) job.wpm = s.wpm;

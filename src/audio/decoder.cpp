@@ -107,7 +107,7 @@ std::vector<KeyMark> firstLook(const std::vector<std::complex<float>>& baseband,
 // Marks found with a filter summing over a share of the dot at each value.
 template <class DotAt>
 std::vector<KeyMark> matchedMarks(const std::vector<std::complex<float>>& baseband, double rate,
-                                  DotAt dotAt) {
+                                  DotAt dotAt, Levels* levels = nullptr) {
   std::vector<int> window(baseband.size());
   for (size_t i = 0; i < window.size(); ++i) {
     window[i] = std::max(1, static_cast<int>(std::lround(kMatchedShare * dotAt(i) * rate)));
@@ -119,14 +119,16 @@ std::vector<KeyMark> matchedMarks(const std::vector<std::complex<float>>& baseba
   // The levels of the two classes are pulled towards each other by the
   // edges; the middles of marks and gaps give the true ones, so that the
   // lengths are measured at half of the full swing.
-  return cleanMarks(findMarks(envelope, plateauLevels(envelope, rough, rate), rate), minimum);
+  const Levels plateau = plateauLevels(envelope, rough, rate);
+  if (levels != nullptr) *levels = plateau;
+  return cleanMarks(findMarks(envelope, plateau, rate), minimum);
 }
 
 // The speed is learnt in steps: the whole recording's dot from the first
 // look, sharpened until it settles, then each part's own dot from marks
 // found with that, and the final marks with a filter matched to each part.
 std::vector<KeyMark> matchedLook(const std::vector<std::complex<float>>& baseband, double rate,
-                                 const std::vector<KeyMark>& first) {
+                                 const std::vector<KeyMark>& first, Levels& levels) {
   double dot = overallDot(first);
   std::vector<KeyMark> marks = first;
   for (int round = 0; round < kDotRounds; ++round) {
@@ -139,8 +141,8 @@ std::vector<KeyMark> matchedLook(const std::vector<std::complex<float>>& baseban
   if (marks.empty()) return marks;
   const std::vector<LocalTiming> timings = localTimings(marks);
   const std::vector<double> dots = dotAtEachValue(marks, timings, baseband.size() + 1, rate);
-  return matchedMarks(baseband, rate,
-                      [&dots](size_t i) { return dots[std::min(i, dots.size() - 1)]; });
+  return matchedMarks(
+      baseband, rate, [&dots](size_t i) { return dots[std::min(i, dots.size() - 1)]; }, &levels);
 }
 
 std::vector<DecodedCharacter> readCharacters(const std::vector<KeyMark>& marks,
@@ -167,22 +169,15 @@ std::vector<DecodedCharacter> readCharacters(const std::vector<KeyMark>& marks,
 }
 
 Decoding decodeBaseband(const Demodulator& demodulator, double toneHz, const std::string& name) {
-  const std::vector<KeyMark> first = firstLook(demodulator.baseband(), demodulator.rate());
-  const bool keyed = std::any_of(first.begin(), first.end(), [](const KeyMark& m) {
-    return m.end - m.start < kLongestElementSeconds;
-  });
-  if (!keyed) {
+  std::optional<Decoding> decoding = decodeKeying(demodulator.baseband(), demodulator.rate());
+  if (!decoding) {
     char tone[32];
     std::snprintf(tone, sizeof tone, "%.0f Hz", toneHz);
     throw recordingRefusal(name + " holds a steady " + tone +
                            " tone that is never keyed: there are no dots or dashes to read.");
   }
-  Decoding decoding;
-  decoding.toneHz = toneHz;
-  decoding.marks = matchedLook(demodulator.baseband(), demodulator.rate(), first);
-  decoding.timings = localTimings(decoding.marks);
-  decoding.characters = readCharacters(decoding.marks, decoding.timings);
-  return decoding;
+  decoding->toneHz = toneHz;
+  return std::move(*decoding);
 }
 
 struct SoundFileCloser {
@@ -240,6 +235,23 @@ std::string textOfCode(std::string_view code) {
   }();
   const auto it = table.find(code);
   return it == table.end() ? "*" : it->second;
+}
+
+std::optional<Decoding> decodeKeying(const std::vector<std::complex<float>>& baseband,
+                                     double rate) {
+  const std::vector<KeyMark> first = firstLook(baseband, rate);
+  const bool keyed = std::any_of(first.begin(), first.end(), [](const KeyMark& m) {
+    return m.end - m.start < kLongestElementSeconds;
+  });
+  if (!keyed) return std::nullopt;
+  Decoding decoding;
+  Levels levels;
+  decoding.marks = matchedLook(baseband, rate, first, levels);
+  decoding.keyedLevel = levels.down;
+  decoding.quietLevel = levels.up;
+  decoding.timings = localTimings(decoding.marks);
+  decoding.characters = readCharacters(decoding.marks, decoding.timings);
+  return decoding;
 }
 
 std::string Decoding::text() const {

@@ -5,7 +5,9 @@
 // as the standard says it should have been.
 #pragma once
 
+#include <complex>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +31,8 @@ struct Decoding {
   std::vector<KeyMark> marks;
   std::vector<LocalTiming> timings;  // one per mark
   std::vector<DecodedCharacter> characters;
+  float keyedLevel = 0;  // the envelope's level while the key is down
+  float quietLevel = 0;  // and while it is up
   // The characters with one space at each word gap.
   std::string text() const;
 };
@@ -36,6 +40,12 @@ struct Decoding {
 // The text for a code as the program writes it ("-...-" is "<BT>", "-----"
 // is "Ø"), or "*" when no character or prosign has that code.
 std::string textOfCode(std::string_view code);
+
+// Decodes the baseband of a keyed tone (a Demodulator's values, `rate` a
+// second); mark times count from its first value. None when nothing in it
+// is keyed: the envelope never falls clearly below its loud level, or no
+// mark is as short as an element a hand keys.
+std::optional<Decoding> decodeKeying(const std::vector<std::complex<float>>& baseband, double rate);
 
 // Decodes mono samples at the given rate. `name` names the recording in
 // messages. Throws Refusal (kExitRecording) for a recording that is silent,

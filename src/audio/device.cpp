@@ -119,15 +119,11 @@ struct PortAudioLibrary {
   PaError error;
 };
 
-namespace {
-
 void startPortAudio() {
   static const PortAudioLibrary library;
   if (library.error != paNoError)
     throw Refusal{kExitFailure, fillIn(kNoOutput, {Pa_GetErrorText(library.error)})};
 }
-
-}  // namespace
 
 std::vector<OutputDevice> listOutputDevices() {
   startPortAudio();

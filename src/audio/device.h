@@ -19,6 +19,10 @@ namespace kc {
 // hardware runs at another.
 inline constexpr int kDeviceRate = 48000;
 
+// Starts PortAudio once for the process (quietly, without starting a JACK
+// server). Throws Refusal (exit 1) when the audio system cannot be started.
+void startPortAudio();
+
 struct OutputDevice {
   std::string name;
   bool isDefault = false;

@@ -11,9 +11,6 @@ namespace {
 // than the shortest element a hand keys, and the sum over each millisecond
 // has its nulls exactly where other frequencies would fold onto the tone.
 constexpr double kBasebandRate = 1000;
-// The margin either side of the middle level, as a share of the distance
-// between the levels.
-constexpr float kHysteresis = 0.1f;
 constexpr int kLevelBins = 256;
 // Levels are taken below this share of the loudest values, so that a click
 // does not squeeze every other value into the lowest bins.
@@ -126,9 +123,11 @@ Levels plateauLevels(const std::vector<float>& envelope, const std::vector<KeyMa
 
 std::vector<KeyMark> findMarks(const std::vector<float>& envelope, const Levels& levels,
                                double rate) {
-  const float middle = (levels.up + levels.down) / 2;
-  const float margin = kHysteresis * (levels.down - levels.up);
-  const float on = middle + margin, off = middle - margin;
+  // One level both ways: a margin either side would keep a short gap whose
+  // dip the noise leaves shallow from ever reaching the lower one, and the
+  // chatter a single level lets through on a noisy edge is as short as a
+  // click, which cleanMarks joins and drops.
+  const float on = (levels.up + levels.down) / 2, off = on;
   // Where the envelope crossed `level` between value i - 1 and value i.
   auto crossing = [&](size_t i, float level) {
     if (i == 0) return 0.0;

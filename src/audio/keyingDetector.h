@@ -3,12 +3,13 @@
 // second; a matched filter then sums the baseband coherently over about one
 // element, so that noise outside a band as narrow as the keying itself is
 // averaged away, and the magnitude of that sum is the envelope that is cut
-// into marks with hysteresis.
+// into marks at the middle of its two levels.
 #pragma once
 
 #include <complex>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace kc {
@@ -20,6 +21,9 @@ class Demodulator {
   void add(std::span<const float> samples);
   // Baseband values so far, one per `decimation()` input samples.
   const std::vector<std::complex<float>>& baseband() const { return baseband_; }
+  // Hands over the baseband values so far and forgets them, for a reader
+  // that keeps its own window of them.
+  std::vector<std::complex<float>> take() { return std::exchange(baseband_, {}); }
   // Baseband values per second.
   double rate() const { return rate_; }
   int decimation() const { return decimation_; }
@@ -58,8 +62,8 @@ Levels plateauLevels(const std::vector<float>& envelope, const std::vector<KeyMa
                      double rate);
 
 // Marks where the envelope rises above the middle of the levels and falls
-// below it again, with a margin either way so that noise on the crossing
-// does not cut one element into several. Edges are placed between values.
+// below it again; noise on a crossing may cut an edge into short pieces,
+// for cleanMarks to join. Edges are placed between values.
 std::vector<KeyMark> findMarks(const std::vector<float>& envelope, const Levels& levels,
                                double rate);
 

@@ -177,8 +177,8 @@ const std::vector<OptionRow>& optionTable() {
            "session played through, typed along, scored at the end).",
            &S::train),
       text("device", "",
-           "Sound output for play and train; list shows the outputs found. Default: the "
-           "system's default output.",
+           "Sound output for play and train, sound input for decode=mic; list shows the "
+           "outputs found (the inputs with decode=mic). Default: the system's default.",
            &S::device),
       text("tutor", "",
            "Write the text the way a tutor keys it exactly: " + tutorNames() +
@@ -196,7 +196,8 @@ const std::vector<OptionRow>& optionTable() {
       text("decode", "",
            "Print the text keyed in a recording (WAV, FLAC, Ogg, MP3, ...): the tone, the "
            "speed and the gaps are the sender's own. Unknown patterns show as * and are "
-           "listed with their dots and dashes on standard error.",
+           "listed with their dots and dashes on standard error. mic decodes the sound input "
+           "live, each character as it is recognised; Esc or Ctrl-C ends.",
            &S::decode),
       flag("noLog", "Do not record this run in the progress file.", &S::noLog),
       text("progressFile", "",

@@ -97,6 +97,12 @@ CREATE TABLE liveReaction (
 );
 CREATE TABLE setting (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql"},
+    // What a session scored: a typed copy, or a recording of the learner's
+    // own sending read back by the decoder. Sending is a skill of its own:
+    // its sessions never count towards copying accuracy or the copy lesson.
+    {.version = 5, .sql = R"sql(
+ALTER TABLE session ADD COLUMN kind TEXT NOT NULL DEFAULT 'copy';
+)sql"},
 };
 
 // Version and tables in one statement, so that both are read from the same

@@ -23,6 +23,18 @@ namespace {
 
 constexpr std::string_view kSlipNames[] = {"copiedAs", "missed", "added", "swapped"};
 
+// The schema step from which a session says what it scored; every session
+// of an older file is a typed copy.
+constexpr int kSessionKindSchema = 5;
+
+std::string_view kindName(bool sending) { return sending ? "sending" : "copy"; }
+
+// A condition on the session `s` being of the kind, for a file of the schema.
+std::string kindIs(int schema, bool sending) {
+  if (schema >= kSessionKindSchema) return "s.kind = '" + std::string(kindName(sending)) + "'";
+  return sending ? "0" : "1";
+}
+
 [[noreturn]] void refuse(std::string message) {
   throw Refusal{kExitProgressFile, std::move(message)};
 }
@@ -173,12 +185,12 @@ int64_t ProgressStore::recordSession(const SessionRecord& session,
   Transaction t(db_, path_);
   Statement s(db_,
               "INSERT INTO session (at, lesson, wpm, farnsworth, seed, keyHash, copyHash, sent, "
-              "correct, extra) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+              "correct, extra, kind) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
               path_);
   s.bind(1, session.at).bind(2, session.lesson).bind(3, session.wpm).bind(4, session.farnsworth);
   s.bind(5, seedValue(session.seed)).bind(6, session.keyHash).bind(7, session.copyHash);
   s.bind(8, int64_t{session.sent}).bind(9, int64_t{session.right});
-  s.bind(10, int64_t{session.extra}).run();
+  s.bind(10, int64_t{session.extra}).bind(11, std::string(kindName(session.sending))).run();
   const int64_t id = sqlite3_last_insert_rowid(db_);
   Statement c(db_,
               "INSERT INTO charCount (session, symbol, sent, correct, missed, swapped) VALUES "
@@ -205,9 +217,11 @@ int64_t ProgressStore::recordSession(const SessionRecord& session,
 }
 
 std::optional<int64_t> ProgressStore::findSession(const std::string& keyHash,
-                                                  const std::string& copyHash) {
+                                                  const std::string& copyHash, bool sending) {
   if (schema_ < 2) return std::nullopt;
-  Statement s(db_, "SELECT id FROM session WHERE keyHash = ?1 AND copyHash = ?2 ORDER BY id",
+  Statement s(db_,
+              "SELECT id FROM session s WHERE keyHash = ?1 AND copyHash = ?2 AND " +
+                  kindIs(schema_, sending) + " ORDER BY id",
               path_);
   s.bind(1, keyHash).bind(2, copyHash);
   if (!s.step()) return std::nullopt;
@@ -246,11 +260,11 @@ std::optional<PracticeRecord> ProgressStore::findPractice(const std::string& has
                         s.text(8)};
 }
 
-std::vector<SessionLine> ProgressStore::sessions(const LessonFilter& lessons) {
+std::vector<SessionLine> ProgressStore::sessions(const LessonFilter& lessons, bool sending) {
   Statement s(db_,
-              std::string("SELECT id, at, lesson, wpm, farnsworth, sent, correct, extra FROM "
-                          "session s WHERE ?1 = 0 OR ") +
-                  std::string(kSessionLessonSql) + " BETWEEN ?1 AND ?2 ORDER BY id",
+              "SELECT id, at, lesson, wpm, farnsworth, sent, correct, extra FROM session s WHERE " +
+                  kindIs(schema_, sending) + " AND (?1 = 0 OR " + std::string(kSessionLessonSql) +
+                  " BETWEEN ?1 AND ?2) ORDER BY id",
               path_);
   s.bind(1, lessons.from).bind(2, lessons.to);
   std::vector<SessionLine> lines;
@@ -268,10 +282,9 @@ std::vector<CharHistory> ProgressStore::charHistory(const LessonFilter& lessons,
   // session): a few rows each however long the history.
   Statement symbols(db_, "SELECT DISTINCT symbol FROM charCount ORDER BY symbol", path_);
   Statement rows(db_,
-                 std::string("SELECT sent, correct FROM (SELECT c.session, c.sent, c.correct "
-                             "FROM charCount c JOIN session s ON s.id = c.session WHERE "
-                             "c.symbol = ?1 AND (?2 = 0 OR ") +
-                     std::string(kSessionLessonSql) +
+                 "SELECT sent, correct FROM (SELECT c.session, c.sent, c.correct FROM charCount "
+                 "c JOIN session s ON s.id = c.session WHERE c.symbol = ?1 AND " +
+                     kindIs(schema_, false) + " AND (?2 = 0 OR " + std::string(kSessionLessonSql) +
                      " BETWEEN ?2 AND ?3) ORDER BY c.session DESC LIMIT ?4) ORDER BY session",
                  path_);
   std::vector<CharHistory> out;

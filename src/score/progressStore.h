@@ -50,6 +50,9 @@ struct SessionRecord {
   int sent = 0, right = 0, extra = 0;
   std::vector<CharTally> chars;
   std::vector<Confusion> confusions;
+  // A recording of the learner's sending, not a typed copy; its speed is
+  // the one the learner keyed at.
+  bool sending = false;
 };
 
 // Counts read back from the file. A damaged or hand-edited file may hold any
@@ -121,8 +124,10 @@ class ProgressStore {
   int64_t recordSession(const SessionRecord& session,
                         const std::function<void(int64_t)>& alongside = {});
 
-  // The id of a session already recorded for this copy of this key.
-  std::optional<int64_t> findSession(const std::string& keyHash, const std::string& copyHash);
+  // The id of a session of that kind already recorded for this copy of
+  // this key.
+  std::optional<int64_t> findSession(const std::string& keyHash, const std::string& copyHash,
+                                     bool sending = false);
 
   // Stores what made a practice text. A text made again keeps the speeds of
   // its earlier record when this run has none (it was not keyed as audio
@@ -131,10 +136,11 @@ class ProgressStore {
   void recordPractice(const PracticeRecord& practice, const std::function<void()>& alongside = {});
   std::optional<PracticeRecord> findPractice(const std::string& hash);
 
-  // Sessions, oldest first.
-  std::vector<SessionLine> sessions(const LessonFilter& lessons);
-  // Per character of the sessions taken, its latest `last` sessions that
-  // sent it, oldest first.
+  // Scored copies, oldest first; with `sending`, the scored recordings of
+  // the learner's sending instead (none in a file older than that kind).
+  std::vector<SessionLine> sessions(const LessonFilter& lessons, bool sending = false);
+  // Per character of the scored copies taken, its latest `last` sessions
+  // that sent it, oldest first. Sending sessions never count here.
   std::vector<CharHistory> charHistory(const LessonFilter& lessons, int last);
 
   // The version of the file's schema (see progressSchema.h): a file opened

@@ -98,4 +98,20 @@ std::string formatProgress(const std::vector<SessionLine>& sessions,
   return out;
 }
 
+std::string formatSending(const std::vector<SessionLine>& sessions) {
+  if (sessions.empty()) return "";
+  std::string out =
+      "\nSending (recordings of your keying scored against their key), oldest first:\n"
+      "  Date and time        Lesson   WPM      Right  Accuracy\n";
+  for (const SessionLine& s : sessions) {
+    char line[200];
+    const std::string right = std::to_string(s.right) + "/" + std::to_string(s.sent);
+    std::snprintf(line, sizeof line, "  %-19s  %-7s %4s  %9s  %8s\n", s.at.c_str(),
+                  s.lesson.empty() ? "-" : s.lesson.c_str(), speedText(s.wpm).c_str(),
+                  right.c_str(), percentText(creditedRight(s.right, s.extra), s.sent).c_str());
+    out += line;
+  }
+  return out;
+}
+
 }  // namespace kc

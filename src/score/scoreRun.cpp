@@ -103,13 +103,22 @@ std::string recordScore(const ScoreJob& job, const ScoredCopy& scored) {
   r.extra = scored.score.extra;
   r.chars = scored.score.chars;
   r.confusions = scored.score.confusions;
+  if (job.sending) {
+    // The key's speed is the one it was meant to be sent at; the history
+    // keeps the speed the learner managed.
+    r.sending = true;
+    r.wpm = job.sendingWpm;
+    r.farnsworth = std::nullopt;
+  }
   ProgressStore store = ProgressStore::openForWriting(job.progressPath, job.createFolder);
-  if (const auto earlier = store.findSession(r.keyHash, r.copyHash)) {
-    return "Already recorded as session " + std::to_string(*earlier) + " in " + job.progressPath +
-           "; the same copy of the same key is recorded once.\n";
+  const std::string kind = r.sending ? "sending session " : "session ";
+  if (const auto earlier = store.findSession(r.keyHash, r.copyHash, r.sending)) {
+    return "Already recorded as " + kind + std::to_string(*earlier) + " in " + job.progressPath +
+           "; the same " + (r.sending ? "sending" : "copy") +
+           " of the same key is recorded once.\n";
   }
   const int64_t id = store.recordSession(r);
-  return "Recorded as session " + std::to_string(id) + " in " + job.progressPath + ".\n";
+  return "Recorded as " + kind + std::to_string(id) + " in " + job.progressPath + ".\n";
 }
 
 LessonFilter lessonFilter(const std::optional<LessonSelection>& lesson) {
@@ -123,7 +132,8 @@ std::string progressReport(const std::string& path, const std::optional<LessonSe
   auto store = ProgressStore::openForReading(path);
   if (!store) return formatProgress({}, {}, name);
   const LessonFilter filter = lessonFilter(lesson);
-  return formatProgress(store->sessions(filter), store->charHistory(filter, kWeakWindow), name);
+  return formatProgress(store->sessions(filter), store->charHistory(filter, kWeakWindow), name) +
+         formatSending(store->sessions(filter, true));
 }
 
 std::vector<std::pair<char32_t, int>> weakRepeats(const std::string& path,

@@ -35,6 +35,10 @@ struct ScoreJob {
   std::vector<std::string> lookupPaths;
   ReportStyle style;
   std::string now;  // local date and time of the session
+  // The copy is a recording of the learner's sending, decoded: it is kept
+  // as a sending session, at the speed the learner keyed (when measured).
+  bool sending = false;
+  std::optional<int64_t> sendingWpm;
 };
 
 struct ScoredCopy {

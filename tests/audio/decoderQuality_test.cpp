@@ -74,9 +74,10 @@ TEST(DecoderQuality, HumanFistAtEverySpeedAndNoise) {
       {"10 wpm 0 dB", {.wpm = 10, .drift = 0.2, .jitter = 0.2, .snrDb = 0, .seed = 7}, 0.10},
       {"20 wpm 0 dB", {.wpm = 20, .drift = 0.2, .jitter = 0.2, .snrDb = 0, .seed = 8}, 0.10},
       {"25 wpm 0 dB", {.wpm = 25, .drift = 0.2, .jitter = 0.2, .snrDb = 0, .seed = 10}, 0.10},
-      // Short of the 10 % wanted: at this speed a hand's shortest gaps last
-      // under 30 ms, and the noise closes a few of them.
-      {"35 wpm 0 dB", {.wpm = 35, .drift = 0.2, .jitter = 0.2, .snrDb = 0, .seed = 9}, 0.22},
+      // Short of the 10 % wanted (13.7 % of the groups, 7.8 % of the words
+      // with this hand): at this speed a hand's shortest gaps last under
+      // 30 ms, and the noise still closes or opens a few of them.
+      {"35 wpm 0 dB", {.wpm = 35, .drift = 0.2, .jitter = 0.2, .snrDb = 0, .seed = 9}, 0.14},
   };
   const bool baseline = haveCommand("multimon-ng") && haveCommand("sox");
   if (!baseline) std::printf("multimon-ng or sox is missing: no baseline to compare with\n");

@@ -271,6 +271,51 @@ TEST(ProgressStore, SessionsOfALessonRange) {
   }
 }
 
+// A file written before sessions had a kind is brought up to date: its
+// sessions are all copies, and a sending session recorded after them stays
+// out of the copies' views.
+TEST(ProgressStore, OlderFileGainsSendingSessions) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  std::string older;
+  for (const SchemaStep& step : schemaSteps()) {
+    if (step.version <= 4) older += step.sql;
+  }
+  sql(path, older + "PRAGMA user_version = 4;");
+  sql(path,
+      "INSERT INTO session (at, lesson, keyHash, sent, correct, extra) VALUES "
+      "('old', '3', 'k', 4, 3, 0); INSERT INTO charCount VALUES (1, 'K', 4, 3, 1, 0);");
+  {
+    auto before = ProgressStore::openForReading(path);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before->schema(), 4);  // reading never upgrades
+    EXPECT_EQ(before->sessions({}).size(), 1u);
+    EXPECT_TRUE(before->sessions({}, true).empty());
+  }
+  {
+    ProgressStore store = ProgressStore::openForWriting(path, false);
+    EXPECT_EQ(store.schema(), progressSchema());
+    SessionRecord sending = session("new", "3", "KKKK", "MMMM");
+    sending.sending = true;
+    EXPECT_EQ(store.recordSession(sending), 2);
+  }
+  auto store = ProgressStore::openForReading(path);
+  ASSERT_TRUE(store.has_value());
+  const std::vector<SessionLine> copies = store->sessions({});
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].at, "old");
+  const std::vector<SessionLine> sent = store->sessions({3, 3}, true);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].at, "new");
+  EXPECT_EQ(sent[0].right, 0);
+  const std::vector<CharHistory> history = store->charHistory({}, 10);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].symbol, U'K');
+  EXPECT_EQ(history[0].sent, 4);
+  EXPECT_EQ(history[0].right, 3);
+  EXPECT_EQ(integrity(path), "ok");
+}
+
 // The folders made for the history are the learner's alone.
 TEST(ProgressStore, NewFoldersArePrivate) {
   TempDir dir;

@@ -41,6 +41,26 @@ TEST(FormatProgress, SessionsAndCharacterTrends) {
             "-key=KEY\n");
 }
 
+TEST(FormatProgress, SendingHasASectionOfItsOwn) {
+  EXPECT_EQ(formatSending({}), "");
+  EXPECT_EQ(formatSending({{.id = 4,
+                            .at = "2026-12-01 10:00:00",
+                            .lesson = "12",
+                            .wpm = 18,
+                            .sent = 40,
+                            .right = 38},
+                           {.id = 9,
+                            .at = "2026-12-02 10:00:00",
+                            .lesson = "",
+                            .sent = 10,
+                            .right = 10,
+                            .extra = 1}}),
+            "\nSending (recordings of your keying scored against their key), oldest first:\n"
+            "  Date and time        Lesson   WPM      Right  Accuracy\n"
+            "  2026-12-01 10:00:00  12        18      38/40    95.0 %\n"
+            "  2026-12-02 10:00:00  -          -      10/10    90.0 %\n");
+}
+
 // Every result from 85.8 % to 99.9 % drew the same bar: the bars spread the
 // range a learner works in, and the pass mark starts a bar of its own.
 TEST(FormatProgress, BarsTellNearResultsApart) {

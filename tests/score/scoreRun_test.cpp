@@ -84,6 +84,45 @@ TEST(ScoreRun, WeakRepeatsNeedHistory) {
             (std::vector<std::pair<char32_t, int>>{{U'K', 1}, {U'M', 4}, {U'U', 4}}));
 }
 
+// A scored recording of the learner's sending is a session of its own
+// kind: it shows in its own section at the speed keyed, and its slips do
+// not weigh on the characters drilled by favorWeak.
+TEST(ScoreRun, SendingSessionsAreKeptApartFromCopies) {
+  TempDir dir;
+  const std::string db = dir.file("progress.db");
+  dir.write("key.txt", "KMUR KMUR");
+  dir.write("copy.txt", "KMUR KMUR");
+  ScoreJob job = jobFor(dir, db);
+  job.lesson = LessonSelection{"4", 0, 3};
+  EXPECT_EQ(recordScore(job, scoreFiles(job)), "Recorded as session 1 in " + db + ".\n");
+  const std::vector<std::pair<char32_t, int>> copied = weakRepeats(db, U"KMURS");
+  dir.write("copy.txt", "KMUR KSSS");
+  job.sending = true;
+  job.sendingWpm = 17;
+  const ScoredCopy sent = scoreFiles(job);
+  EXPECT_EQ(recordScore(job, sent), "Recorded as sending session 2 in " + db + ".\n");
+  EXPECT_EQ(weakRepeats(db, U"KMURS"), copied);
+  EXPECT_EQ(recordScore(job, sent), "Already recorded as sending session 2 in " + db +
+                                        "; the same sending of the same key is recorded once.\n");
+  // The same text typed as a copy is a copy of its own, not the sending.
+  job.sending = false;
+  EXPECT_EQ(recordScore(job, scoreFiles(job)), "Recorded as session 3 in " + db + ".\n");
+
+  const std::string report = progressReport(db, std::nullopt);
+  const std::string copies =
+      "Sessions, oldest first (Eff.: the effective speed):\n"
+      "  Date and time        Lesson   WPM  Eff.      Right  Accuracy\n"
+      "  2026-12-16 15:10:00  4          -     -        8/8   100.0 %\n"
+      "  2026-12-16 15:10:00  4          -     -        5/8    62.5 %\n";
+  EXPECT_EQ(report.substr(0, copies.size()), copies);
+  const std::string sending =
+      "\nSending (recordings of your keying scored against their key), oldest first:\n"
+      "  Date and time        Lesson   WPM      Right  Accuracy\n"
+      "  2026-12-16 15:10:00  4         17        5/8    62.5 %\n";
+  ASSERT_GE(report.size(), sending.size());
+  EXPECT_EQ(report.substr(report.size() - sending.size()), sending);
+}
+
 TEST(ScoreRun, BrokenProgressFileStillScoresThenRefusesToRecord) {
   TempDir dir;
   dir.write("progress.db", "just text");
