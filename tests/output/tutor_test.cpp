@@ -306,7 +306,7 @@ TEST(RealTutors, Ebook2cwHearsTheDefaultTextWrong) {
 // was once written for AS, which morse drops without -S and keys as KA
 // with it; without -B it drops "=", "+", "(" and ")".
 TEST(RealTutors, MorseKeysThePracticeAsWritten) {
-  if (const std::string missing = missingPrograms("morse pulseaudio parec sox multimon-ng");
+  if (const std::string missing = missingPrograms("morse timeout pulseaudio parec sox multimon-ng");
       !missing.empty())
     GTEST_SKIP() << "not installed: " << missing;
   testing::NullSink sink;
@@ -317,8 +317,10 @@ TEST(RealTutors, MorseKeysThePracticeAsWritten) {
   testing::TempDir dir;
   dir.write("practice.txt", "VVV " + text + "\n");
   sink.startRecording(dir.file("heard.raw"));
+  // morse has been seen to wait forever for a busy sound server: a hung
+  // client fails this test instead of holding up the whole run.
   const std::string command =
-      "morse -B -S -e -w 25 < '" + dir.file("practice.txt") + "' > /dev/null 2>&1";
+      "timeout 60 morse -B -S -e -w 25 < '" + dir.file("practice.txt") + "' > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
   sink.stopRecording();
   const std::string heard = testing::decodeRecording(dir.file("heard.raw"));
