@@ -45,20 +45,40 @@ std::vector<std::string> orderedWords(const Settings& s, const Lists& lists, Ran
   return std::move(list.head);
 }
 
+// How much of a word file the advice on its first plain words reads again:
+// a large file shows its vocabulary long before its end, and the practice
+// itself waits for the advice.
+constexpr uint64_t kAdviceBytes = uint64_t{8} << 20;
+
 // The earliest lesson with a plain word of the file, over the tokens a
 // scan with every lesson character from the first selected one accepts:
 // a word's lesson is that of its latest character. Stops at the lesson
-// right after the selected ones, since none comes sooner.
+// right after the selected ones, since none comes sooner, and past the
+// first kAdviceBytes of the file.
 class FirstPlainWordLesson : public TokenVisitor {
  public:
-  FirstPlainWordLesson(std::u32string_view order, int64_t next) : order_(order), next_(next) {}
+  FirstPlainWordLesson(std::u32string_view order, int64_t next) : order_(order), next_(next) {
+    // The earliest lesson stays the earliest: a word met again changes
+    // nothing, and the scan skips repeats.
+    repeatsChangeNothing = true;
+    for (size_t i = order.size(); i-- > 0;)
+      if (order[i] < 0x80) lessonOfAscii_[order[i]] = static_cast<int32_t>(i + 1);
+  }
   bool accept(const Word& word) override {
+    if (word.offset >= kAdviceBytes) return false;
     if (hasProsignShape(word.text)) return true;
     int64_t latest = 0;
     for (size_t i = 0; i < word.text.size();) {
-      const size_t at = order_.find(decodeUtf8At(word.text, i));
-      if (at == std::u32string_view::npos) return true;
-      latest = std::max(latest, static_cast<int64_t>(at) + 1);
+      int64_t lesson = 0;
+      if (const auto byte = static_cast<unsigned char>(word.text[i]); byte < 0x80) {
+        lesson = lessonOfAscii_[byte];
+        ++i;
+      } else if (const size_t at = order_.find(decodeUtf8At(word.text, i));
+                 at != std::u32string_view::npos) {
+        lesson = static_cast<int64_t>(at) + 1;
+      }
+      if (lesson == 0) return true;
+      latest = std::max(latest, lesson);
     }
     if (found == 0 || latest < found) found = latest;
     return found > next_;
@@ -68,6 +88,7 @@ class FirstPlainWordLesson : public TokenVisitor {
  private:
   std::u32string_view order_;
   int64_t next_;
+  int32_t lessonOfAscii_[0x80] = {};  // 0: in no lesson
 };
 
 // Word practice whose words are all prosigns of the file says so, with the
