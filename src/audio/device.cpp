@@ -184,6 +184,13 @@ DeviceSink::DeviceSink(const DeviceOptions& options)
   stream_ = stream;
   const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
   latency_ = streamInfo != nullptr ? streamInfo->outputLatency : out.suggestedLatency;
+  // A new stream's first buffers meet the sound server still setting it up,
+  // and on a busy machine a sound started at once lost or gained pieces of
+  // its first character. The device is let take twice its latency of
+  // silence first (a fifth of a second at most), before anything sounds.
+  const auto warm = static_cast<int64_t>(2 * latency_ * rate_);
+  for (int i = 0; i < 100 && delivered_.load(std::memory_order_acquire) < warm; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 DeviceSink::~DeviceSink() {
