@@ -1,14 +1,18 @@
 // The decoder's speed as a multiple of real time: "realTime" is seconds of
 // recording decoded per second, for samples in memory and for a WAV file
-// read from disk (the work of `-decode`).
+// read from disk (the work of `-decode`), and for sound fed in blocks of
+// 10 ms as a microphone hands it over (the work of `-decode=mic`: its
+// share of one core is 1 / realTime).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "audio/decoder.h"
+#include "audio/decoderLive.h"
 #include "audio/keyer.h"
 
 namespace {
@@ -55,5 +59,23 @@ void BM_decodeWavFile(benchmark::State& state) {
       seconds() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_decodeWavFile)->Unit(benchmark::kMillisecond);
+
+void BM_decodeLive(benchmark::State& state) {
+  constexpr size_t kBlock = kRate / 100;
+  size_t characters = 0;
+  for (auto _ : state) {
+    kc::LiveDecoder decoder(kRate);
+    const std::vector<float>& samples = recording();
+    for (size_t at = 0; at < samples.size(); at += kBlock) {
+      const size_t n = std::min(kBlock, samples.size() - at);
+      characters += decoder.add(std::span<const float>(samples.data() + at, n)).size();
+    }
+    characters += decoder.finish().size();
+  }
+  benchmark::DoNotOptimize(characters);
+  state.counters["realTime"] = benchmark::Counter(
+      seconds() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_decodeLive)->Unit(benchmark::kMillisecond);
 
 }  // namespace
