@@ -149,8 +149,10 @@ bool writeAll(int fd, std::string_view text) {
 
 }  // namespace
 
+// fileName is a copy: callers may pass settings.optFile, which a line of
+// the file can change while the messages must keep naming the file read.
 void readOptionFile(Settings& settings, Console& console, std::istream& file,
-                    const std::string& fileName) {
+                    std::string fileName) {  // NOLINT(performance-unnecessary-value-param)
   // A NUL byte is never part of an option: the file is binary, or written
   // in UTF-16, and reading on would only turn it into noise.
   constexpr LineShape kWholeLine{.nulEnds = true};

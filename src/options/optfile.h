@@ -39,7 +39,6 @@ std::string loadOptionFile(Settings& settings, const std::vector<std::string>& a
 // fileName names it in messages. A name=value or name value line with an
 // unregistered name is refused with exit 7, a NUL byte with exit 1; help is
 // passed over with a warning.
-void readOptionFile(Settings& settings, Console& console, std::istream& file,
-                    const std::string& fileName);
+void readOptionFile(Settings& settings, Console& console, std::istream& file, std::string fileName);
 
 }  // namespace kc
