@@ -92,7 +92,7 @@ std::string repeatOptions(const Settings& s) {
   std::string out = "-" + std::string(mode);
   for (const auto& [name, value] : withValue) {
     if (name != mode) continue;
-    out = value->empty() ? "" : shellWord(out + "=" + *value);
+    out = value->empty() ? "" : shellWord(std::string(out).append("=").append(*value));
   }
   if (!s.audio.empty()) out += (out.empty() ? "" : " ") + shellWord("-audio=" + s.audio);
   return out;

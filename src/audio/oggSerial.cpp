@@ -24,7 +24,7 @@ uint32_t oggSerial(std::string_view text, const AudioSettings& settings) {
 
 bool renumberOggPages(int fd, uint32_t serial) {
   constexpr size_t kHeader = 27;  // up to the segment count
-  std::vector<unsigned char> page(kHeader + 255 + 255 * 255);
+  std::vector<unsigned char> page(kHeader + 255 + 255 * size_t{255});
   for (off_t at = 0;;) {
     const ssize_t got = pread(fd, page.data(), kHeader + 255, at);
     if (got == 0) return true;

@@ -23,7 +23,7 @@ constexpr size_t kLongLineEvery = 5;
 // groups differ in length and neighbouring picks differ in position.
 class Drill {
  public:
-  Drill(Rng& rng, std::optional<std::string> header, std::optional<std::string> trailer)
+  Drill(Rng& rng, std::optional<std::string> header, const std::optional<std::string>& trailer)
       : rng_(rng), header_(std::move(header)), lineEnd_(trailer.value_or("") + "\n") {}
 
   void fiveLine(char32_t c) {

@@ -193,7 +193,7 @@ std::vector<std::string> practiceWords(const Settings& s, Lists& lists, Random& 
 std::string wordPractice(const Settings& s, const Lists& lists, Random& random, Console& console) {
   Lists withProsigns = lists;
   std::vector<std::string> words = practiceWords(s, withProsigns, random, &console.err);
-  return shapeWords(s, withProsigns, random, std::move(words));
+  return shapeWords(s, withProsigns, random, words);
 }
 
 void fillCyclic(std::vector<std::string>& list, size_t count) {

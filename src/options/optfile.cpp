@@ -149,8 +149,10 @@ bool writeAll(int fd, std::string_view text) {
 
 }  // namespace
 
+// fileName is a copy: callers may pass settings.optFile, which a line of
+// the file can change while the messages must keep naming the file read.
 void readOptionFile(Settings& settings, Console& console, std::istream& file,
-                    std::string fileName) {
+                    std::string fileName) {  // NOLINT(performance-unnecessary-value-param)
   // A NUL byte is never part of an option: the file is binary, or written
   // in UTF-16, and reading on would only turn it into noise.
   constexpr LineShape kWholeLine{.nulEnds = true};
@@ -186,7 +188,7 @@ std::string loadOptionFile(Settings& settings, const std::vector<std::string>& a
                            Console& console) {
   // The name as it was when reading began: a line setting optFile must not
   // change which file is read or which file the messages name.
-  const std::string name = settings.optFile;
+  std::string name = settings.optFile;
   struct stat status {};
   if (::stat(name.c_str(), &status) != 0) offerToCreate(name, args, console);
   std::ifstream file;

@@ -20,7 +20,7 @@ constexpr CodeIndex kCodeIndex;
 
 const ProsignRow* prosignByCode(char32_t c) {
   if (c >= 128 || kCodeIndex.row[c] < 0) return nullptr;
-  return &kProsigns[static_cast<size_t>(kCodeIndex.row[c])];
+  return &kProsigns[static_cast<unsigned char>(kCodeIndex.row[c])];
 }
 
 const ProsignRow* prosignBySendCode(char32_t c) {

@@ -55,7 +55,7 @@ int fillBand(std::u32string_view k, std::u32string_view c, int lo, int hi, Band&
     band.rowLo[static_cast<size_t>(i)] = jl;
     band.trace.resize(band.trace.size() + static_cast<size_t>(jh - jl + 1), kStart);
     uint8_t* trace = band.trace.data() + band.rowStart[static_cast<size_t>(i)];
-    row0.assign(static_cast<size_t>(jh - jl + 1), kInf);
+    row0.assign(static_cast<size_t>(jh - jl) + 1, kInf);
     for (int j = jl; j <= jh; ++j) {
       int best = kInf;
       uint8_t step = kStart;
@@ -127,7 +127,7 @@ void alignStretch(std::u32string_view k, std::u32string_view c, std::vector<Colu
   }
   const int d = static_cast<int>(m) - static_cast<int>(n);
   const size_t absD = static_cast<size_t>(d < 0 ? -d : d);
-  if (cellsOf(n, m, absD + 2 * kFirstHalfWidth + 1) > kMaxCells) {
+  if (cellsOf(n, m, absD + 2 * size_t{kFirstHalfWidth} + 1) > kMaxCells) {
     // Far longer on one side with nothing pinning it: no fair alignment
     // keeps much of it right, so align it piece by piece in proportion.
     const size_t pieces = std::max(n, m) / kPiece + 1;

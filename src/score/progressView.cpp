@@ -59,6 +59,7 @@ void writeSessions(const std::vector<SessionLine>& sessions, std::string& out) {
 
 void writeCharacters(const std::vector<CharHistory>& chars, std::string& out) {
   std::vector<const CharHistory*> order;
+  order.reserve(chars.size());
   for (const CharHistory& h : chars) order.push_back(&h);
   std::stable_sort(order.begin(), order.end(), [](const CharHistory* a, const CharHistory* b) {
     return share(a->right, a->sent) < share(b->right, b->sent);
@@ -69,7 +70,7 @@ void writeCharacters(const std::vector<CharHistory>& chars, std::string& out) {
     name.append(6 - std::min<size_t>(symbolWidth(h->symbol), 5), ' ');
     std::string accuracy = percentText(h->right, h->sent);
     accuracy.insert(0, 8 - std::min<size_t>(accuracy.size(), 8), ' ');
-    out += "  " + name + accuracy + "  ";
+    out.append("  ").append(name).append(accuracy).append("  ");
     for (const auto& [right, sent] : h->sessions) out += spark(right, sent);
     out += "\n";
   }

@@ -94,7 +94,8 @@ std::string trainerProgress(ProgressStore& store) {
     while (days.step()) {
       char minutes[32];
       std::snprintf(minutes, sizeof minutes, "%.1f", static_cast<double>(days.integer(1)) / 60);
-      perDay = "  " + days.text(0) + "  " + minutes + " min\n" + perDay;
+      perDay.insert(
+          0, std::string("  ").append(days.text(0)).append("  ").append(minutes).append(" min\n"));
     }
     if (perDay.empty()) return "";
     text += "\nLive practice: current lesson " + std::to_string(readTrainerState(store).lesson) +
@@ -109,7 +110,7 @@ std::string trainerProgress(ProgressStore& store) {
     const int64_t sent = trend.integer(1);
     const std::string percent =
         sent > 0 ? std::to_string(trend.integer(0) * 100 / sent) + "%" : "-";
-    accuracy = percent + (accuracy.empty() ? "" : " ") + accuracy;
+    accuracy.insert(0, accuracy.empty() ? percent : percent + " ");
   }
   text += "Accuracy, oldest first: " + accuracy + "\n";
   Statement slow(store.database(),

@@ -94,8 +94,10 @@ std::string prepWord(const Settings& s, const Lists& lists, Random& random, std:
       w = std::move(shapedWord);
     }
   }
-  if (s.preLenMin > 0 && (choice == 1 || choice == 3)) w = affixText(s, lists, rng, Affix::kPrefix) + w;
-  if (s.sufLenMin > 0 && (choice == 2 || choice == 3)) w += affixText(s, lists, rng, Affix::kSuffix);
+  if (s.preLenMin > 0 && (choice == 1 || choice == 3))
+    w = affixText(s, lists, rng, Affix::kPrefix) + w;
+  if (s.sufLenMin > 0 && (choice == 2 || choice == 3))
+    w += affixText(s, lists, rng, Affix::kSuffix);
 
   std::string shaped;
   if (lists.scrambleRepeat && countChars(w) > 2 && w.find('~') == std::string::npos) {

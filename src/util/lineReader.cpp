@@ -43,11 +43,14 @@ LineRead readLineShaped(std::istream& in, std::string& line, const LineShape& sh
     }
     any = true;
     if (c == '\n') break;
-    const bool nul = c == 0 && shape.nulEnds;
-    if (nul || kept >= shape.keepBytes) {
+    if (c == 0 && shape.nulEnds) {
+      // Not read past: a file of NUL bytes may have no end (/dev/zero).
+      result = LineRead::kNul;
+      break;
+    }
+    if (kept >= shape.keepBytes) {
       // Nothing more of this line is kept: read past it, so that the next
       // read starts on the next line.
-      if (nul) result = LineRead::kNul;
       in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
       break;
     }

@@ -20,8 +20,9 @@ struct LineShape {
   // decide nothing (white space at the start, say), and keeping goes on
   // while it leaves room.
   void (*makeRoom)(std::string& kept) = nullptr;
-  // A NUL byte ends what is kept of the line and is reported; otherwise it
-  // is kept like any other byte.
+  // A NUL byte ends the reading of the line and is reported, the rest of
+  // the line left unread (a file of NUL bytes may have no end); otherwise
+  // it is kept like any other byte.
   bool nulEnds = false;
 };
 

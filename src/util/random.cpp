@@ -25,7 +25,7 @@ Rng::Rng(uint64_t seed) {
 Rng::~Rng() { engineIn(engine_).~Engine(); }
 Rng::Rng(const Rng& other) { new (engine_) Engine(engineIn(other.engine_)); }
 Rng& Rng::operator=(const Rng& other) {
-  engineIn(engine_) = engineIn(other.engine_);
+  if (this != &other) engineIn(engine_) = engineIn(other.engine_);
   return *this;
 }
 

@@ -25,7 +25,8 @@ inline uint64_t spaceMask(const char* p) {
 #ifdef KC_SCAN_SSE2
   uint64_t mask = 0;
   for (int part = 0; part < 4; ++part) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * static_cast<ptrdiff_t>(part)));
     const __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
     // Tab to carriage return are 9 to 13: v - 9 is at most 4.
     const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(9));

@@ -65,10 +65,11 @@ TEST(LineReader, KeepsWhatTheCallerAsksFor) {
        .input = "abcdefgh",
        .shape = four,
        .reads = {"L:abcd"}},
-      {.name = "NUL reported, rest of its line passed",
+      // Reading past the NUL never ended on /dev/zero.
+      {.name = "NUL reported, the rest left unread",
        .input = std::string("ab\0cd\nef", 8),
        .shape = nulEnds,
-       .reads = {"N:ab", "L:ef"}},
+       .reads = {"N:ab", "L:cd", "L:ef"}},
       {.name = "NUL kept when it does not end",
        .input = std::string("ab\0cd\n", 6),
        .shape = whole,
