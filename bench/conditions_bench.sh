@@ -1,6 +1,6 @@
 #!/bin/sh
 # Band conditions: a 2,000-group text with every condition on (noise,
-# fading, two other stations, static, a fist and a spread of speeds),
+# fading, two other stations, static, a fist and spreads of speed and tone),
 # rendered to WAV (speed as a multiple of real time) and to MP3 (time as a
 # ratio to ebook2cw's with its noise, -N, on the same text at the same rate,
 # tone and bit rate), and peak memory of a 20-group against a 2,000-group
@@ -29,7 +29,7 @@ export HOME="$work"
 
 echo "KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X" >lessonChars.txt
 set -- -codeGroups -lesson=40 -seed=1 -wpm="$wpm" -tone="$tone" -snr="$snr" -qsb=10 -qrm=2 \
-  -qrn=20 -fist=10 -wpmSpread=10
+  -qrn=20 -fist=10 -wpmSpread=10 -toneSpread=40
 "$bin" "$@" -num=2000 >groups.txt 2>/dev/null
 
 measure() {
@@ -52,7 +52,7 @@ done
 
 seconds=$(($(wc -c <ours.wav) - 44))
 seconds=$(echo "$seconds" | awk '{ printf "%.1f", $1 / 2 / 22050 }')
-echo "text: keyclacker -codeGroups -lesson=40 -num=2000 -seed=1 at $wpm wpm, $tone Hz, -snr=$snr -qsb=10 -qrm=2 -qrn=20 -fist=10 -wpmSpread=10: $seconds s of audio; best of $runs runs"
+echo "text: keyclacker -codeGroups -lesson=40 -num=2000 -seed=1 at $wpm wpm, $tone Hz, -snr=$snr -qsb=10 -qrm=2 -qrn=20 -fist=10 -wpmSpread=10 -toneSpread=40: $seconds s of audio; best of $runs runs"
 awk -v audio="$seconds" '
   { if (!($1 in wall) || $2 < wall[$1]) wall[$1] = $2
     if (!($1 in cpu) || $3 < cpu[$1]) cpu[$1] = $3
