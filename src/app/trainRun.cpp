@@ -84,9 +84,6 @@ Outcome scoreSession(const Run& run, const SessionResult& result) {
   o.score = scoreCopy(key, copy);
   if (lessonGiven(s))
     o.lesson = lessonContext(s.lesson, s.lessonMin, s.lessonMax, run.lists.lessonOrder);
-  ReportStyle style;
-  style.colour = run.env.colour;
-  o.report = formatReport(o.score, o.lesson, style);
   return o;
 }
 
@@ -153,11 +150,15 @@ void finishSession(std::ostream& out, const Run& run, const SessionResult& resul
     out << "Nothing was answered, so nothing is recorded.\n";
     return;
   }
-  const Outcome o = scoreSession(run, result);
-  out << o.report << "\n";
+  Outcome o = scoreSession(run, result);
   const SessionVerdict verdict =
       judgeSession(result, o.score, singleLesson(run.settings).value_or(0),
                    o.lesson.nextLesson.empty(), o.lesson.newChar);
+  ReportStyle style;
+  style.colour = run.env.colour;
+  style.verdict = !verdict.passed || enoughDone(verdict.done);
+  o.report = formatReport(o.score, o.lesson, style);
+  out << o.report << "\n";
   const auto [next, advice] = nextPlace(state, verdict);
   out << advice;
   if (store) {

@@ -331,7 +331,7 @@ std::string formatReport(const Score& score, const LessonContext& lesson,
     }
     out += "\n";
   }
-  writeVerdict(score, lesson, out);
+  if (style.verdict) writeVerdict(score, lesson, out);
   return out;
 }
 

@@ -36,10 +36,15 @@ struct ReportStyle {
   bool colour = false;  // ANSI colours (the caller checks the terminal and NO_COLOR)
   int width = 72;       // columns of the aligned key and copy
   size_t slips = 8;     // how many of the most frequent slips to name
+  // The verdict and its command. A trainer session cut short before it
+  // could count says instead why the lesson stays: "ready for the next
+  // lesson" above that would be advice the learner must not follow.
+  bool verdict = true;
 };
 
 // The whole report: aligned key and copy with marks, totals, the table of
-// characters, the most frequent slips and the verdict. Requires sent > 0.
+// characters, the most frequent slips and (unless style.verdict is off) the
+// verdict. Requires sent > 0.
 std::string formatReport(const Score& score, const LessonContext& lesson, const ReportStyle& style);
 
 }  // namespace kc

@@ -144,6 +144,9 @@ TEST(TrainOnATerminal, KilledMidSessionLeavesTheTerminalAsItWas) {
                 db + ".\r\n"),
             std::string::npos)
       << run.screen();
+  // Nor does the report above it send the learner on.
+  EXPECT_EQ(run.screen().find("ready for the next lesson"), std::string::npos) << run.screen();
+  EXPECT_EQ(run.screen().find("-lesson=3"), std::string::npos) << run.screen();
   EXPECT_EQ(queryText(db, "SELECT value FROM setting WHERE name = 'lesson'"), "2");
   EXPECT_EQ(queryText(db, "SELECT passed FROM liveSession"), "0");
 }
