@@ -67,10 +67,13 @@ std::string conditionsReport(const std::string& path, const LessonFilter& lesson
   auto store = ProgressStore::openForReading(path);
   if (!store || store->schema() < kConditionsSchema) return "";
   Statement s(store->database(),
+              // Copies only: a recording of the learner's own sending of a text
+              // keyed under conditions was never heard through them.
               "SELECT s.at, s.sent, s.correct, c.summary FROM session s JOIN conditions c ON "
-              "c.practice = s.keyHash WHERE ?1 = 0 OR " +
+              "c.practice = s.keyHash WHERE " +
+                  sessionKindSql(store->schema(), false) + " AND (?1 = 0 OR " +
                   std::string(kSessionLessonSql) +
-                  " BETWEEN ?1 AND ?2 ORDER BY c.snrDb IS NULL, c.snrDb DESC, s.id",
+                  " BETWEEN ?1 AND ?2) ORDER BY c.snrDb IS NULL, c.snrDb DESC, s.id",
               store->path());
   s.bind(1, lessons.from).bind(2, lessons.to);
   std::string out;

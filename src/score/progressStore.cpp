@@ -29,12 +29,6 @@ constexpr int kSessionKindSchema = 5;
 
 std::string_view kindName(bool sending) { return sending ? "sending" : "copy"; }
 
-// A condition on the session `s` being of the kind, for a file of the schema.
-std::string kindIs(int schema, bool sending) {
-  if (schema >= kSessionKindSchema) return "s.kind = '" + std::string(kindName(sending)) + "'";
-  return sending ? "0" : "1";
-}
-
 [[noreturn]] void refuse(std::string message) {
   throw Refusal{kExitProgressFile, std::move(message)};
 }
@@ -104,6 +98,11 @@ void checkPlace(const std::string& path, bool writing) {
 }
 
 }  // namespace
+
+std::string sessionKindSql(int schema, bool sending) {
+  if (schema >= kSessionKindSchema) return "s.kind = '" + std::string(kindName(sending)) + "'";
+  return sending ? "0" : "1";
+}
 
 std::string defaultProgressPath(const char* xdgDataHome, const char* home) {
   std::string base;
@@ -221,7 +220,7 @@ std::optional<int64_t> ProgressStore::findSession(const std::string& keyHash,
   if (schema_ < 2) return std::nullopt;
   Statement s(db_,
               "SELECT id FROM session s WHERE keyHash = ?1 AND copyHash = ?2 AND " +
-                  kindIs(schema_, sending) + " ORDER BY id",
+                  sessionKindSql(schema_, sending) + " ORDER BY id",
               path_);
   s.bind(1, keyHash).bind(2, copyHash);
   if (!s.step()) return std::nullopt;
@@ -263,8 +262,8 @@ std::optional<PracticeRecord> ProgressStore::findPractice(const std::string& has
 std::vector<SessionLine> ProgressStore::sessions(const LessonFilter& lessons, bool sending) {
   Statement s(db_,
               "SELECT id, at, lesson, wpm, farnsworth, sent, correct, extra FROM session s WHERE " +
-                  kindIs(schema_, sending) + " AND (?1 = 0 OR " + std::string(kSessionLessonSql) +
-                  " BETWEEN ?1 AND ?2) ORDER BY id",
+                  sessionKindSql(schema_, sending) + " AND (?1 = 0 OR " +
+                  std::string(kSessionLessonSql) + " BETWEEN ?1 AND ?2) ORDER BY id",
               path_);
   s.bind(1, lessons.from).bind(2, lessons.to);
   std::vector<SessionLine> lines;
@@ -284,7 +283,8 @@ std::vector<CharHistory> ProgressStore::charHistory(const LessonFilter& lessons,
   Statement rows(db_,
                  "SELECT sent, correct FROM (SELECT c.session, c.sent, c.correct FROM charCount "
                  "c JOIN session s ON s.id = c.session WHERE c.symbol = ?1 AND " +
-                     kindIs(schema_, false) + " AND (?2 = 0 OR " + std::string(kSessionLessonSql) +
+                     sessionKindSql(schema_, false) + " AND (?2 = 0 OR " +
+                     std::string(kSessionLessonSql) +
                      " BETWEEN ?2 AND ?3) ORDER BY c.session DESC LIMIT ?4) ORDER BY session",
                  path_);
   std::vector<CharHistory> out;

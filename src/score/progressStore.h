@@ -85,6 +85,11 @@ struct LessonFilter {
 inline constexpr std::string_view kSessionLessonSql =
     "CAST(substr(s.lesson, instr(s.lesson, ':') + 1) AS INTEGER)";
 
+// In SQL, that the session (table alias s) of a file of the schema is a
+// recording of the learner's sending, or a typed copy: every session of a
+// file older than the kind column is a copy.
+std::string sessionKindSql(int schema, bool sending);
+
 struct StoreOptions {
   // How long to wait for another run that holds the file. A write is a
   // handful of rows, done in milliseconds, but a busy machine may hold a

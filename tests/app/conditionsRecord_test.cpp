@@ -52,7 +52,8 @@ TEST(ConditionsRecord, SummaryNamesEachConditionSet) {
 
 // A practice text keyed under the conditions, then a scored copy of it.
 void practiseAndScore(const std::string& path, const std::string& text, const Conditions& c,
-                      const std::string& at, int sent, int right, const std::string& lesson = "") {
+                      const std::string& at, int sent, int right, const std::string& lesson = "",
+                      bool sending = false) {
   PracticeRecord practice;
   practice.at = at;
   recordPracticeText(
@@ -64,6 +65,7 @@ void practiseAndScore(const std::string& path, const std::string& text, const Co
   session.sent = sent;
   session.right = right;
   session.lesson = lesson;
+  session.sending = sending;
   ProgressStore::openForWriting(path, false).recordSession(session);
 }
 
@@ -78,8 +80,10 @@ TEST(ConditionsRecord, ProgressSetsAccuracyAgainstTheSignal) {
   practiseAndScore(path, "KMURE SNAPT", weak, "2026-12-01 10:00:00", 10, 6);
   practiseAndScore(path, "LWIJZ FOYVG", faded, "2026-12-02 10:00:00", 10, 9);
   practiseAndScore(path, "QHBCD XKMUR", strong, "2026-12-03 10:00:00", 10, 10);
-  // A text keyed clean is no part of this section.
+  // A text keyed clean is no part of this section, nor is a recording of
+  // the learner sending a text that was keyed under conditions.
   practiseAndScore(path, "ESNAP TLWIJ", Conditions{}, "2026-12-04 10:00:00", 10, 7);
+  practiseAndScore(path, "RSEKR KRMUE", weak, "2026-12-05 10:00:00", 10, 4, "", true);
   EXPECT_EQ(conditionsReport(path),
             "\nScored copies keyed under band conditions, strongest signal first:\n"
             "  Date and time        Accuracy  Conditions\n"
