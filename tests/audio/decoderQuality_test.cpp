@@ -12,6 +12,7 @@
 
 #include "audio/decoder.h"
 #include "support/fistSignal.h"
+#include "support/nullSink.h"
 #include "support/testRun.h"
 
 namespace kc {
@@ -31,22 +32,12 @@ double errorRate(const std::string& key, const std::string& read) {
          static_cast<double>(testing::symbolsOf(key).size());
 }
 
-bool haveCommand(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using testing::haveCommand;
 
-// multimon-ng's reading of a WAV file: its words with a space after each,
-// on one line; it reads raw 16-bit samples at 22050 Hz, which sox makes.
-std::string multimonReads(const std::string& wav) {
-  std::string out;
-  const std::string command = "sox '" + wav +
-                              "' -t raw -r 22050 -e signed -b 16 -c 1 - 2>/dev/null | "
-                              "multimon-ng -t raw -a MORSE_CW -q - 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (const size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
+// multimon-ng's reading of a WAV file as this program writes text: its
+// words with a space after each, on one line.
+std::string multimonWrites(const std::string& wav) {
+  std::string out = testing::multimonReads(wav);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   // It writes the program's zero and BT the plain way.
   std::string written;
@@ -91,7 +82,7 @@ TEST(DecoderQuality, HumanFistAtEverySpeedAndNoise) {
       EXPECT_LE(rate, c.allowed) << read;
       if (!baseline) continue;
       ASSERT_TRUE(testing::writeWav(dir.file("fist.wav"), samples, c.fist.sampleRate));
-      const std::string theirs = multimonReads(dir.file("fist.wav"));
+      const std::string theirs = multimonWrites(dir.file("fist.wav"));
       const double theirRate = std::min(1.0, errorRate(key, theirs));
       std::printf("%-14s ours %5.1f%%  multimon-ng %5.1f%%\n", c.name, 100 * rate, 100 * theirRate);
       EXPECT_LE(rate, theirRate) << "multimon-ng read: " << theirs;

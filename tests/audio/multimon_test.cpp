@@ -11,6 +11,7 @@
 
 #include "audio/decoder.h"
 #include "audio/soundFile.h"
+#include "support/nullSink.h"
 #include "support/testRun.h"
 
 namespace kc {
@@ -18,25 +19,8 @@ namespace {
 
 using testing::TempDir;
 
-bool haveCommand(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (const size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-std::string multimonReads(const std::string& soundFile) {
-  return commandOutput("sox '" + soundFile +
-                       "' -t raw -r 22050 -e signed -b 16 -c 1 - 2>/dev/null | "
-                       "multimon-ng -t raw -a MORSE_CW -q - 2>/dev/null");
-}
+using testing::haveCommand;
+using testing::multimonReads;
 
 // sox here reads no MP3: libsndfile decodes it into a WAV first.
 std::string asWav(const std::string& soundFile, const std::string& wavFile) {

@@ -136,16 +136,27 @@ void NullSink::stopRecording() {
   stop(recorder_);
 }
 
-std::string decodeRecording(const std::string& rawFile) {
+std::string commandOutput(const std::string& command) {
   std::string out;
-  const std::string command = "sox -t raw -r 48000 -e signed -b 16 -c 1 '" + rawFile +
-                              "' -t raw -r 22050 -e signed -b 16 -c 1 - pad 0 1 2>/dev/null | "
-                              "multimon-ng -t raw -a MORSE_CW -q - 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return out;
   char buffer[4096];
   while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
   ::pclose(pipe);
+  return out;
+}
+
+std::string multimonReads(const std::string& soundFile) {
+  return commandOutput("sox '" + soundFile +
+                       "' -t raw -r 22050 -e signed -b 16 -c 1 - 2>/dev/null | "
+                       "multimon-ng -t raw -a MORSE_CW -q - 2>/dev/null");
+}
+
+std::string decodeRecording(const std::string& rawFile) {
+  const std::string out =
+      commandOutput("sox -t raw -r 48000 -e signed -b 16 -c 1 '" + rawFile +
+                    "' -t raw -r 22050 -e signed -b 16 -c 1 - pad 0 1 2>/dev/null | "
+                    "multimon-ng -t raw -a MORSE_CW -q - 2>/dev/null");
   std::string joined;
   for (char c : out) joined += c == '\n' ? ' ' : c;
   while (!joined.empty() && joined.back() == ' ') joined.pop_back();

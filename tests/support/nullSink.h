@@ -40,6 +40,13 @@ class NullSink {
 // True when the command is found on PATH.
 bool haveCommand(const std::string& name);
 
+// What a shell command writes to standard output; empty when it can't run.
+std::string commandOutput(const std::string& command);
+
+// What multimon-ng's Morse decoder reads, as it writes it, in any sound file
+// sox reads (it takes raw 16-bit samples at 22050 Hz, which sox makes).
+std::string multimonReads(const std::string& soundFile);
+
 // What multimon-ng's Morse decoder reads in a raw recording (16-bit mono,
 // 48 kHz), its lines joined.
 std::string decodeRecording(const std::string& rawFile);
