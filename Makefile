@@ -2,6 +2,9 @@
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Many tests wait on sound played in real time or on the programs they run:
+# twice as many tests as cores keep the cores busy.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 RELEASE := build/release
 CHECK := build/check
 # cmake drives make again below; its folder notices would only hide the output.
@@ -26,7 +29,7 @@ run: release
 check: deps
 	@cmake -S . -B $(CHECK) -DCMAKE_BUILD_TYPE=Debug -DKC_SANITIZE=ON -DKC_WERROR=ON >/dev/null
 	@cmake --build $(CHECK) -j $(JOBS)
-	@cd $(CHECK) && ctest --output-on-failure -j $(JOBS)
+	@cd $(CHECK) && ctest --output-on-failure -j $(TEST_JOBS)
 
 bench: deps
 	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKC_TESTS=OFF -DKC_BENCH=ON >/dev/null

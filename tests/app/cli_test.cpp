@@ -668,23 +668,25 @@ TEST(Cli, AudioOptions) {
 // The same seed, options and files give byte-identical text and audio, in
 // every mode; the seed shows on standard error.
 TEST(Cli, SameSeedSameTextAndAudio) {
+  // Lesson 40 holds letters and digits, which call signs need; review
+  // drills every character of its lessons, and at lesson 40 that is most of
+  // an hour of sound.
   const std::vector<std::vector<std::string>> modes = {
-      {"-codeGroups"},
-      {"-inFile=words.txt"},
-      {"-textFile=words.txt"},
-      {"-callSigns"},
-      {"-permute=p"},
-      {"-review"},
-      {"-send=12"},
-      {"-lessonList"},
-      {"-codeGroups", "-prosignFile=p.txt", "-cc", "-favorLast"},
-      {"-inFile=words.txt", "-prosignFile=p.txt", "-mixedMode=3", "-repeat=R2"},
+      {"-codeGroups", "-lesson=40"},
+      {"-inFile=words.txt", "-lesson=40"},
+      {"-textFile=words.txt", "-lesson=40"},
+      {"-callSigns", "-lesson=40"},
+      {"-permute=p", "-lesson=40"},
+      {"-review", "-lesson=6"},
+      {"-send=12", "-lesson=40"},
+      {"-lessonList", "-lesson=40"},
+      {"-codeGroups", "-lesson=40", "-prosignFile=p.txt", "-cc", "-favorLast"},
+      {"-inFile=words.txt", "-lesson=40", "-prosignFile=p.txt", "-mixedMode=3", "-repeat=R2"},
   };
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode[0]);
     std::vector<std::string> args = mode;
-    // Lesson 40 holds letters and digits, which call signs need.
-    args.insert(args.end(), {"-lesson=40", "-num=12", "-seed=3141592653", "-audio=a.wav"});
+    args.insert(args.end(), {"-num=12", "-seed=3141592653", "-audio=a.wav"});
     std::string firstText, firstAudio;
     for (int run = 0; run < 2; ++run) {
       TempDir dir;

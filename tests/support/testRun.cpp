@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "app/driver.h"
 #include "support/changeDir.h"
@@ -105,6 +107,64 @@ Outcome runBinaryRedirected(const std::vector<std::string>& args, const std::str
 
 namespace {
 
+// Practice runs record their texts in the progress file: keep that out of
+// the home folder of whoever runs the tests. Reports come in plain marks, as
+// a row can compare them.
+std::vector<std::string> childEnvironment(const std::string& data) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("NO_COLOR="))
+      env.emplace_back(entry);
+  }
+  env.push_back("XDG_DATA_HOME=" + data);
+  env.emplace_back("NO_COLOR=1");
+  return env;
+}
+
+// Spawned rather than forked: copying the page tables of a test process
+// under AddressSanitizer costs a quarter of a second a run.
+pid_t spawnOnTerminal(std::vector<char*>& argv, const std::string& dir, const std::string& in,
+                      const std::string& err, const std::string& data, int terminal, int screen) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, screen, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addclose(&actions, terminal);
+  posix_spawn_file_actions_addclose(&actions, screen);
+  std::vector<std::string> envText = childEnvironment(data);
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t child = -1;
+  const int failed = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) std::abort();
+  return child;
+}
+
+// Root reads and writes past every permission; nobody does not. Changing
+// user needs a forked child of its own.
+pid_t startAsNobody(std::vector<char*>& argv, const std::string& dir, const std::string& in,
+                    const std::string& err, const std::string& data, int terminal, int screen) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ::setenv("NO_COLOR", "1", 1);
+  const int inFd = ::open(in.c_str(), O_RDONLY);
+  const int errFd = ::open(err.c_str(), O_WRONLY | O_TRUNC);
+  if (inFd < 0 || errFd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+  ::dup2(inFd, 0);
+  ::dup2(screen, 1);
+  ::dup2(errFd, 2);
+  ::close(terminal);
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
 Outcome runOnTerminal(const std::vector<std::string>& args, const std::string& dir,
                       const std::string& input, bool asNobody) {
   TempDir io;
@@ -126,26 +186,9 @@ Outcome runOnTerminal(const std::vector<std::string>& args, const std::string& d
   const std::string in = io.file("stdin");
   const std::string err = io.file("stderr");
   const std::string data = io.file("data");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // Practice runs record their texts in the progress file: keep that out
-    // of the home folder of whoever runs the tests. Reports come in plain
-    // marks, as a row can compare them.
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    ::setenv("NO_COLOR", "1", 1);
-    const int inFd = ::open(in.c_str(), O_RDONLY);
-    const int errFd = ::open(err.c_str(), O_WRONLY | O_TRUNC);
-    if (inFd < 0 || errFd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(inFd, 0);
-    ::dup2(screen, 1);
-    ::dup2(errFd, 2);
-    ::close(terminal);
-    // Root reads and writes past every permission; nobody does not.
-    if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-      ::_exit(126);
-    ::execv(KC_BINARY, argv.data());
-    ::_exit(127);
-  }
+  const pid_t child = asNobody && ::geteuid() == 0
+                          ? startAsNobody(argv, dir, in, err, data, terminal, screen)
+                          : spawnOnTerminal(argv, dir, in, err, data, terminal, screen);
   ::close(screen);
   Outcome o;
   char buffer[65536];
