@@ -120,9 +120,16 @@ template <class Values, class DotAt>
 std::vector<KeyMark> matchedMarks(const Values& values, double rate, DotAt dotAt,
                                   Levels* levels = nullptr) {
   std::vector<int> window(values.size());
+  // The dot changes only from mark to mark: rounding it anew for every
+  // value would cost more than the sum.
+  double dot = -1;
+  int length = 1;
   for (size_t i = 0; i < window.size(); ++i) {
-    // Rounded by hand: std::lround on every value costs more than the sum.
-    window[i] = std::max(1, static_cast<int>(kMatchedShare * dotAt(i) * rate + 0.5));
+    if (dotAt(i) != dot) {
+      dot = dotAt(i);
+      length = std::max(1, static_cast<int>(std::lround(kMatchedShare * dot * rate)));
+    }
+    window[i] = length;
   }
   const std::vector<float> envelope = matchedEnvelope(values, window);
   auto minimum = [&](double t) { return kMinimumShare * dotAt(static_cast<size_t>(t * rate)); };
@@ -137,34 +144,42 @@ std::vector<KeyMark> matchedMarks(const Values& values, double rate, DotAt dotAt
 }
 
 // The speed is learnt in steps: the whole recording's dot from the first
-// look, sharpened until it settles, then each part's own dot from marks
-// found with that, and the final marks with a filter matched to each part.
+// look, sharpened until it settles, with the levels of the last look.
 template <class Values>
-std::vector<KeyMark> matchedLook(const Values& values, double rate,
+std::vector<KeyMark> settledLook(const Values& values, double rate,
                                  const std::vector<KeyMark>& first, Levels& levels) {
   double dot = overallDot(first);
   std::vector<KeyMark> marks = first;
   for (int round = 0; round < kDotRounds; ++round) {
-    marks = matchedMarks(values, rate, [dot](size_t) { return dot; });
+    marks = matchedMarks(
+        values, rate, [dot](size_t) { return dot; }, &levels);
     const double next = overallDot(marks);
     const bool settled = std::abs(next - dot) < 0.05 * dot;
     dot = next;
     if (settled || marks.empty()) break;
   }
-  if (marks.empty()) return marks;
-  const std::vector<LocalTiming> timings = localTimings(marks);
-  const std::vector<double> dots = atEachValue(marks, timings, values.size() + 1, rate,
-                                               [](const LocalTiming& t) { return t.dot; });
-  return matchedMarks(
-      values, rate, [&dots](size_t i) { return dots[std::min(i, dots.size() - 1)]; }, &levels);
+  return marks;
 }
 
-// The marks of the tone's share: found with the matched filter as above,
-// then as the likeliest keying with no element or gap shorter than a hand
-// keys them, and last with the sender's rhythm.
+// Then each part's own dot from marks found with that, and the final marks
+// with a filter matched to each part.
+std::vector<KeyMark> matchedLook(const std::vector<std::complex<float>>& baseband, double rate,
+                                 const std::vector<KeyMark>& first, Levels& levels) {
+  std::vector<KeyMark> marks = settledLook(baseband, rate, first, levels);
+  if (marks.empty()) return marks;
+  const std::vector<double> dots = atEachValue(marks, localTimings(marks), baseband.size() + 1,
+                                               rate, [](const LocalTiming& t) { return t.dot; });
+  return matchedMarks(
+      baseband, rate, [&dots](size_t i) { return dots[std::min(i, dots.size() - 1)]; }, &levels);
+}
+
+// The marks of the tone's share: found with the matched filter at the
+// whole recording's dot, then as the likeliest keying with no element or
+// gap shorter than the sender keys them around each part, and last with
+// the sender's rhythm.
 std::vector<KeyMark> coherentLook(const std::vector<float>& component, double rate,
                                   const std::vector<KeyMark>& first, Levels& levels) {
-  const std::vector<KeyMark> matched = matchedLook(component, rate, first, levels);
+  std::vector<KeyMark> matched = settledLook(component, rate, first, levels);
   if (matched.empty()) return matched;
   // The shortest stretch is a share of the sender's dot, or of his gap
   // inside a character where he keys that shorter.
@@ -173,7 +188,7 @@ std::vector<KeyMark> coherentLook(const std::vector<float>& component, double ra
         const double least = std::min(t.dot, kGapShare * t.insideGap);
         return std::max(1, static_cast<int>(std::lround(kShortestShare * least * rate)));
       });
-  const std::vector<KeyMark> likeliest =
+  std::vector<KeyMark> likeliest =
       likeliestMarks(component, (levels.up + levels.down) / 2, shortest,
                      static_cast<float>(kSwitchCost * (levels.down - levels.up)), rate);
   if (likeliest.empty()) return likeliest;

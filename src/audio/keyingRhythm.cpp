@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kc {
 namespace {
@@ -10,8 +11,8 @@ namespace {
 // A hand keys each element and gap within about this much of its class's
 // length (as a spread of logarithms): a fifth either way, and the noise.
 constexpr double kSpread = 0.25;
-// How much the rhythm counts against the tone: more than the spread alone
-// says, as a hand's lengths cluster more tightly than any noise leaves them.
+// How much the rhythm counts against the tone: three times what the spread
+// alone says reads hands in heavy noise best.
 constexpr double kWeight = 3;
 // An edge moves at most this share of the dot, and leaves every mark and
 // gap at least this share long.
@@ -70,10 +71,6 @@ double gapLikelihood(double values, const Centres& c) {
   const double x = logOf(values);
   return x >= c.character ? 0 : between(x, c.inside, c.character);
 }
-
-}  // namespace
-
-namespace {
 
 // The edges in baseband values, marks starting at even ones, and what moving
 // one of them gains.
