@@ -175,8 +175,8 @@ std::vector<KeyMark> matchedLook(const std::vector<std::complex<float>>& baseban
 
 // The marks of the tone's share: found with the matched filter at the
 // whole recording's dot, then as the likeliest keying with no element or
-// gap shorter than the sender keys them around each part, and last with
-// the sender's rhythm.
+// gap shorter than the sender keys them around each part, then with the
+// sender's rhythm, and last with their edges between values.
 std::vector<KeyMark> coherentLook(const std::vector<float>& component, double rate,
                                   const std::vector<KeyMark>& first, Levels& levels) {
   std::vector<KeyMark> matched = settledLook(component, rate, first, levels);
@@ -192,7 +192,14 @@ std::vector<KeyMark> coherentLook(const std::vector<float>& component, double ra
       likeliestMarks(component, (levels.up + levels.down) / 2, shortest,
                      static_cast<float>(kSwitchCost * (levels.down - levels.up)), rate);
   if (likeliest.empty()) return likeliest;
-  return rhythmicMarks(component, levels, likeliest, localTimings(likeliest), rate);
+  const std::vector<LocalTiming> timings = localTimings(likeliest);
+  const std::vector<KeyMark> rhythmic = rhythmicMarks(component, levels, likeliest, timings, rate);
+  const std::vector<int> window =
+      atEachValue(likeliest, timings, component.size(), rate, [rate](const LocalTiming& t) {
+        return std::max(1, static_cast<int>(std::lround(kMatchedShare * t.dot * rate)));
+      });
+  return finerEdges(matchedEnvelope(component, window), (levels.up + levels.down) / 2, rhythmic,
+                    rate);
 }
 
 std::vector<DecodedCharacter> readCharacters(const std::vector<KeyMark>& marks,

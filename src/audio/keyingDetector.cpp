@@ -335,4 +335,29 @@ std::vector<KeyMark> likeliestMarks(const std::vector<float>& component, float m
   return marks;
 }
 
+std::vector<KeyMark> finerEdges(const std::vector<float>& envelope, float middle,
+                                std::vector<KeyMark> marks, double rate) {
+  constexpr int64_t kReach = 3;
+  const auto n = static_cast<int64_t>(envelope.size());
+  // The crossing upwards (or downwards) nearest to time t, or t itself.
+  auto nearest = [&](double t, bool rising) {
+    const int64_t at = std::llround(t * rate);
+    for (int64_t d = 0; d <= kReach; ++d) {
+      for (const int64_t i : {at - d, at + d + 1}) {
+        if (i < 1 || i >= n) continue;
+        const double a = envelope[static_cast<size_t>(i - 1)], b = envelope[static_cast<size_t>(i)];
+        if (rising ? (a <= middle && b > middle) : (a >= middle && b < middle)) {
+          return (static_cast<double>(i) - 1 + (middle - a) / (b - a)) / rate;
+        }
+      }
+    }
+    return t;
+  };
+  for (KeyMark& m : marks) {
+    const KeyMark finer{nearest(m.start, true), nearest(m.end, false)};
+    if (finer.start < finer.end) m = finer;
+  }
+  return marks;
+}
+
 }  // namespace kc

@@ -94,6 +94,12 @@ std::vector<KeyMark> likeliestMarks(const std::vector<float>& component, float m
                                     const std::vector<int>& shortest, float switchCost,
                                     double rate);
 
+// The edges of `marks`, which lie between whole values, each moved to
+// where the envelope crosses `middle` within a few values of it, if it
+// does: between values, as findMarks places them.
+std::vector<KeyMark> finerEdges(const std::vector<float>& envelope, float middle,
+                                std::vector<KeyMark> marks, double rate);
+
 // Joins marks across gaps shorter than minGap(at that time), then drops
 // marks shorter than minMark(at that time): clicks and dips that no hand
 // keys.

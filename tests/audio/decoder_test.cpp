@@ -240,13 +240,13 @@ TEST(Decoder, ReadsSoundFilesAndRefusesOthers) {
 // A baseband keyed from stretches of values: on/off lengths in turn.
 struct Keying {
   std::vector<bool> down;
-  std::vector<KeyMark> marks;  // in values, at a rate of 1
+  std::vector<KeyMark> marks;  // in seconds, at a thousand values a second
   explicit Keying(const std::vector<int>& lengths, int repeats = 1) {
     for (int r = 0; r < repeats; ++r) {
       for (size_t k = 0; k < lengths.size(); ++k) {
-        if (k % 2 == 1) marks.push_back({static_cast<double>(down.size()), 0});
+        const auto from = static_cast<double>(down.size()) / 1000;
         down.resize(down.size() + static_cast<size_t>(lengths[k]), k % 2 == 1);
-        if (k % 2 == 1) marks.back().end = static_cast<double>(down.size());
+        if (k % 2 == 1) marks.push_back({from, static_cast<double>(down.size()) / 1000});
       }
     }
   }
@@ -280,9 +280,7 @@ TEST(KeyingDetector, TonesShareFollowsItsPhase) {
       const double turn = phase + 2 * std::numbers::pi * row.turnHz * static_cast<double>(i) / rate;
       baseband[i] = keying.down[i] ? std::polar(0.3f, static_cast<float>(turn)) : 0.0f;
     }
-    std::vector<KeyMark> marks = keying.marks;
-    for (KeyMark& m : marks) m = {m.start / rate, m.end / rate};
-    const auto component = carrierComponent(baseband, rate, marks);
+    const auto component = carrierComponent(baseband, rate, keying.marks);
     ASSERT_EQ(component.has_value(), !row.eachOwnPhase);
     if (!component) continue;
     for (size_t i = 0; i < baseband.size(); ++i) {
@@ -331,6 +329,19 @@ TEST(KeyingDetector, LikeliestMarksKeepOnlyWhatAHandKeys) {
   }
 }
 
+// Edges found on whole values move to where the envelope crosses the
+// middle between values; one with no crossing nearby stays.
+TEST(KeyingDetector, EdgesFallBetweenValues) {
+  std::vector<float> envelope(40, 0.0f);
+  std::fill(envelope.begin() + 11, envelope.begin() + 32, 1.0f);
+  envelope[10] = 0.25f;
+  envelope[31] = 0.75f;
+  const std::vector<KeyMark> marks = finerEdges(envelope, 0.5f, {{11, 31}, {36, 39}}, 1);
+  EXPECT_NEAR(marks[0].start, 10 + 1.0 / 3, 1e-6);
+  EXPECT_NEAR(marks[0].end, 31 + 1.0 / 3, 1e-6);
+  EXPECT_EQ(marks[1].start, 36);
+}
+
 // Where the tone leaves an edge in doubt, it goes where the mark and the
 // gap come out nearest the sender's lengths; where the tone is clear, the
 // tone decides.
@@ -371,8 +382,7 @@ TEST(KeyingTiming, OneWordGapAmongManyCharacterGaps) {
   std::vector<KeyMark> marks;
   double t = 0;
   for (const double gap : gaps) {
-    // A character of two dots.
-    marks.push_back({t, t + 1});
+    marks.push_back({t, t + 1});  // a character of two dots
     marks.push_back({t + 2, t + 3});
     t += 3 + gap;
   }
