@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "audio/keyingRhythm.h"
 #include "audio/morseCode.h"
 #include "audio/toneFinder.h"
 #include "core/exitCodes.h"
@@ -30,6 +31,14 @@ constexpr double kMatchedShare = 0.7;
 // Shorter marks and gaps, as a share of the dot, are clicks and dips.
 constexpr double kMinimumShare = 0.4;
 constexpr int kDotRounds = 4;
+// The likeliest keying of the tone's share has no mark or gap shorter than
+// this share of the dot, nor of the gap inside a character for a sender
+// who keys that clearly shorter; and each edge costs as much as this many
+// values of the tone at its full level, so that a stretch of noise that
+// only just passes for a mark or a gap is none.
+constexpr double kShortestShare = 0.7;
+constexpr double kGapShare = 1.3;
+constexpr double kSwitchCost = 2;
 // No hand keys an element this long: a recording whose every mark is longer
 // holds a carrier, not Morse.
 constexpr double kLongestElementSeconds = 1.5;
@@ -79,18 +88,19 @@ Refusal recordingRefusal(const std::string& text) {
   return Refusal{kExitRecording, "\nError: " + text + "\n"};
 }
 
-// The dot of the mark nearest each baseband value.
-std::vector<double> dotAtEachValue(const std::vector<KeyMark>& marks,
-                                   const std::vector<LocalTiming>& timings, size_t count,
-                                   double rate) {
-  std::vector<double> dots(count);
+// A length of the timing around the mark nearest each baseband value.
+template <class Pick>
+auto atEachValue(const std::vector<KeyMark>& marks, const std::vector<LocalTiming>& timings,
+                 size_t count, double rate, Pick pick) {
+  std::vector<decltype(pick(timings[0]))> picked, lengths(count);
+  for (const LocalTiming& t : timings) picked.push_back(pick(t));
   size_t m = 0;
   for (size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / rate;
     while (m + 1 < marks.size() && marks[m + 1].start - t < t - marks[m].end) ++m;
-    dots[i] = timings[m].dot;
+    lengths[i] = picked[m];
   }
-  return dots;
+  return lengths;
 }
 
 // The first look at the keying, or none when the envelope never falls
@@ -104,15 +114,24 @@ std::vector<KeyMark> firstLook(const std::vector<std::complex<float>>& baseband,
   return cleanMarks(findMarks(envelope, levels, rate), [](double) { return kFirstMinimumSeconds; });
 }
 
-// Marks found with a filter summing over a share of the dot at each value.
-template <class DotAt>
-std::vector<KeyMark> matchedMarks(const std::vector<std::complex<float>>& baseband, double rate,
-                                  DotAt dotAt, Levels* levels = nullptr) {
-  std::vector<int> window(baseband.size());
+// Marks found with a filter summing over a share of the dot at each value,
+// of the baseband's magnitude or of the tone's share of it.
+template <class Values, class DotAt>
+std::vector<KeyMark> matchedMarks(const Values& values, double rate, DotAt dotAt,
+                                  Levels* levels = nullptr) {
+  std::vector<int> window(values.size());
+  // The dot changes only from mark to mark: rounding it anew for every
+  // value would cost more than the sum.
+  double dot = -1;
+  int length = 1;
   for (size_t i = 0; i < window.size(); ++i) {
-    window[i] = std::max(1, static_cast<int>(std::lround(kMatchedShare * dotAt(i) * rate)));
+    if (dotAt(i) != dot) {
+      dot = dotAt(i);
+      length = std::max(1, static_cast<int>(std::lround(kMatchedShare * dot * rate)));
+    }
+    window[i] = length;
   }
-  const std::vector<float> envelope = matchedEnvelope(baseband, window);
+  const std::vector<float> envelope = matchedEnvelope(values, window);
   auto minimum = [&](double t) { return kMinimumShare * dotAt(static_cast<size_t>(t * rate)); };
   const std::vector<KeyMark> rough =
       cleanMarks(findMarks(envelope, envelopeLevels(envelope), rate), minimum);
@@ -125,24 +144,62 @@ std::vector<KeyMark> matchedMarks(const std::vector<std::complex<float>>& baseba
 }
 
 // The speed is learnt in steps: the whole recording's dot from the first
-// look, sharpened until it settles, then each part's own dot from marks
-// found with that, and the final marks with a filter matched to each part.
-std::vector<KeyMark> matchedLook(const std::vector<std::complex<float>>& baseband, double rate,
+// look, sharpened until it settles, with the levels of the last look.
+template <class Values>
+std::vector<KeyMark> settledLook(const Values& values, double rate,
                                  const std::vector<KeyMark>& first, Levels& levels) {
   double dot = overallDot(first);
   std::vector<KeyMark> marks = first;
   for (int round = 0; round < kDotRounds; ++round) {
-    marks = matchedMarks(baseband, rate, [dot](size_t) { return dot; });
+    marks = matchedMarks(
+        values, rate, [dot](size_t) { return dot; }, &levels);
     const double next = overallDot(marks);
     const bool settled = std::abs(next - dot) < 0.05 * dot;
     dot = next;
     if (settled || marks.empty()) break;
   }
+  return marks;
+}
+
+// Then each part's own dot from marks found with that, and the final marks
+// with a filter matched to each part.
+std::vector<KeyMark> matchedLook(const std::vector<std::complex<float>>& baseband, double rate,
+                                 const std::vector<KeyMark>& first, Levels& levels) {
+  std::vector<KeyMark> marks = settledLook(baseband, rate, first, levels);
   if (marks.empty()) return marks;
-  const std::vector<LocalTiming> timings = localTimings(marks);
-  const std::vector<double> dots = dotAtEachValue(marks, timings, baseband.size() + 1, rate);
+  const std::vector<double> dots = atEachValue(marks, localTimings(marks), baseband.size() + 1,
+                                               rate, [](const LocalTiming& t) { return t.dot; });
   return matchedMarks(
       baseband, rate, [&dots](size_t i) { return dots[std::min(i, dots.size() - 1)]; }, &levels);
+}
+
+// The marks of the tone's share: found with the matched filter at the
+// whole recording's dot, then as the likeliest keying with no element or
+// gap shorter than the sender keys them around each part, then with the
+// sender's rhythm, and last with their edges between values.
+std::vector<KeyMark> coherentLook(const std::vector<float>& component, double rate,
+                                  const std::vector<KeyMark>& first, Levels& levels) {
+  std::vector<KeyMark> matched = settledLook(component, rate, first, levels);
+  if (matched.empty()) return matched;
+  // The shortest stretch is a share of the sender's dot, or of his gap
+  // inside a character where he keys that shorter.
+  const std::vector<int> shortest = atEachValue(
+      matched, localTimings(matched), component.size(), rate, [rate](const LocalTiming& t) {
+        const double least = std::min(t.dot, kGapShare * t.insideGap);
+        return std::max(1, static_cast<int>(std::lround(kShortestShare * least * rate)));
+      });
+  std::vector<KeyMark> likeliest =
+      likeliestMarks(component, (levels.up + levels.down) / 2, shortest,
+                     static_cast<float>(kSwitchCost * (levels.down - levels.up)), rate);
+  if (likeliest.empty()) return likeliest;
+  const std::vector<LocalTiming> timings = localTimings(likeliest);
+  const std::vector<KeyMark> rhythmic = rhythmicMarks(component, levels, likeliest, timings, rate);
+  const std::vector<int> window =
+      atEachValue(likeliest, timings, component.size(), rate, [rate](const LocalTiming& t) {
+        return std::max(1, static_cast<int>(std::lround(kMatchedShare * t.dot * rate)));
+      });
+  return finerEdges(matchedEnvelope(component, window), (levels.up + levels.down) / 2, rhythmic,
+                    rate);
 }
 
 std::vector<DecodedCharacter> readCharacters(const std::vector<KeyMark>& marks,
@@ -246,7 +303,11 @@ std::optional<Decoding> decodeKeying(const std::vector<std::complex<float>>& bas
   if (!keyed) return std::nullopt;
   Decoding decoding;
   Levels levels;
-  decoding.marks = matchedLook(baseband, rate, first, levels);
+  if (const auto component = carrierComponent(baseband, rate, first)) {
+    decoding.marks = coherentLook(*component, rate, first, levels);
+  } else {
+    decoding.marks = matchedLook(baseband, rate, first, levels);
+  }
   decoding.keyedLevel = levels.down;
   decoding.quietLevel = levels.up;
   decoding.timings = localTimings(decoding.marks);

@@ -2,7 +2,8 @@
 // the tone itself, integrates over each element with a filter matched to
 // the sender's own speed, and learns the sender's timing from the recording
 // (see keyingTiming.h), so that a learner's hand is read as keyed and not
-// as the standard says it should have been.
+// as the standard says it should have been. In heavy noise the edges are
+// placed where the tone and the sender's rhythm agree (keyingRhythm.h).
 #pragma once
 
 #include <complex>

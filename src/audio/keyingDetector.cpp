@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 namespace kc {
 namespace {
@@ -15,6 +19,76 @@ constexpr int kLevelBins = 256;
 // Levels are taken below this share of the loudest values, so that a click
 // does not squeeze every other value into the lowest bins.
 constexpr double kTopShare = 0.999;
+// The tone's frequency as found is a little off: the baseband turns by
+// the difference, measured between values these distances apart.
+constexpr size_t kTurnLags[] = {8, 64, 512};
+// The phase is learnt over this long either side of each value: long
+// enough to hold several elements, short enough for an oscillator that
+// wanders.
+constexpr double kPhaseSeconds = 0.5;
+
+// How far the baseband turns from one value to the next: first from
+// values close together, where no turn can wrap around, then refined from
+// ones further apart, which measure it finer.
+double turnPerValue(const std::vector<std::complex<float>>& baseband) {
+  constexpr size_t kLags = std::size(kTurnLags);
+  double re[kLags] = {}, im[kLags] = {};
+  for (size_t k = 0; k < kLags; ++k) {
+    // In real and imaginary parts: std::complex's product checks for
+    // infinities on every value.
+    const size_t lag = kTurnLags[k];
+    for (size_t i = lag; i < baseband.size(); ++i) {
+      const double ar = baseband[i].real(), ai = baseband[i].imag();
+      const double br = baseband[i - lag].real(), bi = baseband[i - lag].imag();
+      re[k] += ar * br + ai * bi;
+      im[k] += ai * br - ar * bi;
+    }
+  }
+  double perValue = 0;
+  for (size_t k = 0; k < kLags && (re[k] != 0 || im[k] != 0); ++k) {
+    const auto lag = static_cast<double>(kTurnLags[k]);
+    perValue +=
+        std::remainder(std::atan2(im[k], re[k]) - perValue * lag, 2 * std::numbers::pi) / lag;
+  }
+  return perValue;
+}
+
+// Neighbouring marks of one phase add up to at least this share of their
+// sizes, even in the noise the decoder is made for; marks of unrelated
+// phases to about two thirds.
+constexpr double kSteadyPhase = 0.85;
+
+// Values [a, b) of a window `length` long centred on value i of n.
+std::pair<size_t, size_t> centred(size_t i, int length, size_t n) {
+  const auto begin = static_cast<int64_t>(i) - length / 2;
+  const auto last = static_cast<int64_t>(n);
+  return {static_cast<size_t>(std::clamp<int64_t>(begin, 0, last)),
+          static_cast<size_t>(std::clamp<int64_t>(begin + length, 0, last))};
+}
+
+// Whether neighbouring marks hold the same phase: the sums over two of
+// them add up nearly in full then, and to about two thirds of that when
+// each starts at a phase of its own.
+bool keepsPhase(const std::vector<std::complex<float>>& turned, const std::vector<KeyMark>& marks,
+                double rate) {
+  auto sumOver = [&](const KeyMark& m) {
+    auto at = [&](double t) {
+      return std::min(turned.size(), static_cast<size_t>(std::max(0.0, t * rate)));
+    };
+    std::complex<double> sum = 0;
+    for (size_t i = at(m.start); i < at(m.end); ++i) sum += std::complex<double>(turned[i]);
+    return sum;
+  };
+  double together = 0, apart = 0;
+  std::complex<double> last = marks.empty() ? 0.0 : sumOver(marks[0]);
+  for (size_t k = 1; k < marks.size(); ++k) {
+    const std::complex<double> next = sumOver(marks[k]);
+    together += std::abs(last + next);
+    apart += std::abs(last) + std::abs(next);
+    last = next;
+  }
+  return apart > 0 && together >= kSteadyPhase * apart;
+}
 
 }  // namespace
 
@@ -60,11 +134,67 @@ std::vector<float> matchedEnvelope(const std::vector<std::complex<float>>& baseb
   std::vector<float> envelope(n);
   for (size_t i = 0; i < n; ++i) {
     const int length = std::max(1, window[i]);
-    const auto begin = static_cast<int64_t>(i) - length / 2;
-    const size_t a = static_cast<size_t>(std::clamp<int64_t>(begin, 0, static_cast<int64_t>(n)));
-    const size_t b =
-        static_cast<size_t>(std::clamp<int64_t>(begin + length, 0, static_cast<int64_t>(n)));
-    envelope[i] = static_cast<float>(std::abs(prefix[b] - prefix[a]) / length);
+    const auto [a, b] = centred(i, length, n);
+    envelope[i] = static_cast<float>(std::sqrt(std::norm(prefix[b] - prefix[a])) / length);
+  }
+  return envelope;
+}
+
+std::optional<std::vector<float>> carrierComponent(const std::vector<std::complex<float>>& baseband,
+                                                   double rate, const std::vector<KeyMark>& marks) {
+  const size_t n = baseband.size();
+  const double turn = turnPerValue(baseband);
+  const double backRe = std::cos(turn), backIm = -std::sin(turn);
+  std::vector<std::complex<float>> turned(n);
+  double re = 1, im = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double x = baseband[i].real(), y = baseband[i].imag();
+    turned[i] = {static_cast<float>(x * re - y * im), static_cast<float>(x * im + y * re)};
+    const double nextRe = re * backRe - im * backIm;
+    im = re * backIm + im * backRe;
+    re = nextRe;
+    if (i % 1024 == 0) {
+      const double length = std::sqrt(re * re + im * im);
+      re /= length;
+      im /= length;
+    }
+  }
+  if (!keepsPhase(turned, marks, rate)) return std::nullopt;
+  // The phase around each value is that of the sum over the window
+  // centred on it, slid along.
+  const int length = 2 * static_cast<int>(std::lround(kPhaseSeconds * rate)) + 1;
+  std::vector<float> component(n);
+  double sumRe = 0, sumIm = 0;
+  size_t a = 0, b = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const auto [from, to] = centred(i, length, n);
+    for (; b < to; ++b) {
+      sumRe += turned[b].real();
+      sumIm += turned[b].imag();
+    }
+    for (; a < from; ++a) {
+      sumRe -= turned[a].real();
+      sumIm -= turned[a].imag();
+    }
+    const double size = std::sqrt(sumRe * sumRe + sumIm * sumIm);
+    if (size > 0) {
+      component[i] =
+          static_cast<float>((turned[i].real() * sumRe + turned[i].imag() * sumIm) / size);
+    }
+  }
+  return component;
+}
+
+std::vector<float> matchedEnvelope(const std::vector<float>& component,
+                                   const std::vector<int>& window) {
+  const size_t n = component.size();
+  std::vector<double> prefix(n + 1);
+  for (size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + component[i];
+  std::vector<float> envelope(n);
+  for (size_t i = 0; i < n; ++i) {
+    const int length = std::max(1, window[i]);
+    const auto [a, b] = centred(i, length, n);
+    envelope[i] = static_cast<float>(std::max(0.0, (prefix[b] - prefix[a]) / length));
   }
   return envelope;
 }
@@ -147,6 +277,86 @@ std::vector<KeyMark> findMarks(const std::vector<float>& envelope, const Levels&
     }
   }
   if (down) marks.back().end = static_cast<double>(envelope.size()) / rate;
+  return marks;
+}
+
+std::vector<KeyMark> likeliestMarks(const std::vector<float>& component, float middle,
+                                    const std::vector<int>& shortest, float switchCost,
+                                    double rate) {
+  const size_t n = component.size();
+  // Key-down gains how far each value stands above the middle; key-up
+  // gains nothing, so only the difference counts. best[s] is the most
+  // gained up to a value with the key in state s there, its stretch
+  // already long enough to end; held says that the value continued a
+  // stretch already long enough before it. Only the last few values' sums
+  // are needed, kept in rings.
+  size_t ring = 2;
+  for (const int length : shortest) {
+    while (ring < static_cast<size_t>(length) + 2) ring *= 2;
+  }
+  const size_t mask = ring - 1;
+  std::vector<double> gained(ring),
+      best[2] = {std::vector<double>(ring), std::vector<double>(ring)};
+  std::vector<uint8_t> held(n);
+  double total = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double value = component[i] - middle;
+    total += value;
+    gained[(i + 1) & mask] = total;
+    const auto length = static_cast<size_t>(std::max(1, shortest[i]));
+    // A stretch cut short by the start of the recording may be shorter.
+    const size_t from = i + 1 >= length ? i + 1 - length : 0;
+    const double stretch = total - gained[from & mask];
+    for (int s = 0; s < 2; ++s) {
+      const double kept = i > 0 ? best[s][(i - 1) & mask] + (s != 0 ? value : 0.0)
+                                : -std::numeric_limits<double>::infinity();
+      const double fresh = (from == 0 ? 0.0 : best[1 - s][(from - 1) & mask] - switchCost) +
+                           (s != 0 ? stretch : 0.0);
+      best[s][i & mask] = std::max(kept, fresh);
+      if (kept >= fresh) held[i] |= static_cast<uint8_t>(1 << s);
+    }
+  }
+  std::vector<KeyMark> marks;
+  if (n == 0) return marks;
+  int s = best[1][(n - 1) & mask] > best[0][(n - 1) & mask] ? 1 : 0;
+  size_t end = n;  // the stretch being traced ends before this value
+  for (size_t i = n - 1;; --i) {
+    if ((held[i] >> s & 1) != 0 && i > 0) continue;
+    const auto length = static_cast<size_t>(std::max(1, shortest[i]));
+    const size_t from = (held[i] >> s & 1) != 0 || i + 1 < length ? 0 : i + 1 - length;
+    if (s == 1)
+      marks.push_back({static_cast<double>(from) / rate, static_cast<double>(end) / rate});
+    if (from == 0) break;
+    end = from;
+    i = from;  // the loop steps to from - 1
+    s = 1 - s;
+  }
+  std::reverse(marks.begin(), marks.end());
+  return marks;
+}
+
+std::vector<KeyMark> finerEdges(const std::vector<float>& envelope, float middle,
+                                std::vector<KeyMark> marks, double rate) {
+  constexpr int64_t kReach = 3;
+  const auto n = static_cast<int64_t>(envelope.size());
+  // The crossing upwards (or downwards) nearest to time t, or t itself.
+  auto nearest = [&](double t, bool rising) {
+    const int64_t at = std::llround(t * rate);
+    for (int64_t d = 0; d <= kReach; ++d) {
+      for (const int64_t i : {at - d, at + d + 1}) {
+        if (i < 1 || i >= n) continue;
+        const double a = envelope[static_cast<size_t>(i - 1)], b = envelope[static_cast<size_t>(i)];
+        if (rising ? (a <= middle && b > middle) : (a >= middle && b < middle)) {
+          return (static_cast<double>(i) - 1 + (middle - a) / (b - a)) / rate;
+        }
+      }
+    }
+    return t;
+  };
+  for (KeyMark& m : marks) {
+    const KeyMark finer{nearest(m.start, true), nearest(m.end, false)};
+    if (finer.start < finer.end) m = finer;
+  }
   return marks;
 }
 

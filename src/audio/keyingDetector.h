@@ -3,11 +3,14 @@
 // second; a matched filter then sums the baseband coherently over about one
 // element, so that noise outside a band as narrow as the keying itself is
 // averaged away, and the magnitude of that sum is the envelope that is cut
-// into marks at the middle of its two levels.
+// into marks at the middle of its two levels. Where the tone keeps its
+// phase, the baseband is first turned onto it and only its share in that
+// phase is kept, and the marks are the likeliest keying of that share.
 #pragma once
 
 #include <complex>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -48,6 +51,21 @@ struct KeyMark {
 std::vector<float> matchedEnvelope(const std::vector<std::complex<float>>& baseband,
                                    const std::vector<int>& window);
 
+// The tone's share of each baseband value: the value projected on the
+// tone's phase around it. A keyed oscillator holds its phase from element
+// to element, so the phase is learnt over many of them, and the noise
+// across it, half of the noise, drops out; nor does noise in the gaps add
+// to the level, as it does to a magnitude.
+// None when the marks (found roughly) do not keep one phase: an oscillator
+// started afresh for each element is read by the magnitude alone.
+std::optional<std::vector<float>> carrierComponent(const std::vector<std::complex<float>>& baseband,
+                                                   double rate, const std::vector<KeyMark>& marks);
+
+// The envelope of the tone's share: its mean over a window centred on each
+// value, `window[i]` values long, and never below zero.
+std::vector<float> matchedEnvelope(const std::vector<float>& component,
+                                   const std::vector<int>& window);
+
 // Levels of the envelope while the key is up and down, split where the two
 // classes are best told apart (the threshold that most separates their
 // means, weighted by their sizes).
@@ -66,6 +84,21 @@ Levels plateauLevels(const std::vector<float>& envelope, const std::vector<KeyMa
 // for cleanMarks to join. Edges are placed between values.
 std::vector<KeyMark> findMarks(const std::vector<float>& envelope, const Levels& levels,
                                double rate);
+
+// Marks as the likeliest keying of the tone's share: the stretches that
+// together hold the most of it above `middle`, each mark or gap costing
+// `switchCost` and lasting at least `shortest[i]` values from the value
+// i where it ends. Noise that is brief or faint is then no mark or gap at
+// all, rather than one to be joined or dropped afterwards.
+std::vector<KeyMark> likeliestMarks(const std::vector<float>& component, float middle,
+                                    const std::vector<int>& shortest, float switchCost,
+                                    double rate);
+
+// The edges of `marks`, which lie between whole values, each moved to
+// where the envelope crosses `middle` within a few values of it, if it
+// does: between values, as findMarks places them.
+std::vector<KeyMark> finerEdges(const std::vector<float>& envelope, float middle,
+                                std::vector<KeyMark> marks, double rate);
 
 // Joins marks across gaps shorter than minGap(at that time), then drops
 // marks shorter than minMark(at that time): clicks and dips that no hand

@@ -67,6 +67,32 @@ Clusters quartileMeans(const std::vector<double>& logs, const std::vector<double
   return twoMeans(logs, quantile(logs, 0.25), quantile(logs, 0.75), weights);
 }
 
+// The two classes that best part the values: over every split of them in
+// order, the one that most separates the means, weighted by the classes'
+// sizes. Iterating from quartiles instead settles on a split inside the
+// larger class when the other holds only a few values, as the word gaps
+// among a dozen character gaps do.
+Clusters bestSplit(std::vector<double> logs) {
+  std::sort(logs.begin(), logs.end());
+  double total = 0;
+  for (const double x : logs) total += x;
+  const double n = static_cast<double>(logs.size());
+  Clusters best;
+  double lowSum = 0, bestScore = -1;
+  for (size_t k = 1; k < logs.size(); ++k) {
+    lowSum += logs[k - 1];
+    const double low = lowSum / static_cast<double>(k);
+    const double high = (total - lowSum) / (n - static_cast<double>(k));
+    const double score =
+        static_cast<double>(k) * (n - static_cast<double>(k)) * (high - low) * (high - low);
+    if (score > bestScore) {
+      bestScore = score;
+      best = {low, high, k, logs.size() - k};
+    }
+  }
+  return best;
+}
+
 struct Window {
   size_t first, last;  // marks [first, last]
 };
@@ -78,17 +104,29 @@ Window around(size_t i, size_t count) {
   return {first, first + span - 1};
 }
 
+// The lengths of the marks and of the gaps after them, with their
+// logarithms, taken once for all the windows that hold them.
+struct Lengths {
+  std::vector<double> mark, markLog, gapLog;
+  explicit Lengths(const std::vector<KeyMark>& marks) {
+    for (size_t j = 0; j < marks.size(); ++j) {
+      mark.push_back(marks[j].end - marks[j].start);
+      markLog.push_back(std::log(mark.back()));
+      if (j + 1 < marks.size()) gapLog.push_back(std::log(marks[j + 1].start - marks[j].end));
+    }
+  }
+};
+
 // Dot and dash of the marks in the window; when all are of one kind, the
 // gaps tell which: a dot is as long as the gap inside a character.
-void markTiming(const std::vector<KeyMark>& marks, Window w, LocalTiming& t) {
+void markTiming(const Lengths& all, Window w, LocalTiming& t) {
   // Marks count by their length: a click that noise left standing weighs
   // little against the elements around it.
-  std::vector<double> logs, lengths, gapLogs;
-  for (size_t j = w.first; j <= w.last; ++j) {
-    lengths.push_back(marks[j].end - marks[j].start);
-    logs.push_back(std::log(lengths.back()));
-    if (j < w.last) gapLogs.push_back(std::log(marks[j + 1].start - marks[j].end));
-  }
+  const auto first = static_cast<std::ptrdiff_t>(w.first),
+             last = static_cast<std::ptrdiff_t>(w.last);
+  const std::vector<double> logs(all.markLog.begin() + first, all.markLog.begin() + last + 1);
+  const std::vector<double> lengths(all.mark.begin() + first, all.mark.begin() + last + 1);
+  const std::vector<double> gapLogs(all.gapLog.begin() + first, all.gapLog.begin() + last);
   const Clusters c = quartileMeans(logs, lengths);
   if (c.two(kMarkClassRatio)) {
     t.dot = std::exp(c.low);
@@ -112,21 +150,22 @@ void markTiming(const std::vector<KeyMark>& marks, Window w, LocalTiming& t) {
 // gap of that kind to learn from.
 struct GapSplits {
   std::optional<double> inside, word;
+  double insideGap = 1, characterGap = 3;  // the classes' centres
 };
 
 // Each gap is measured in the dot around it, so that gaps on either side of
 // a change of speed fall into the same classes.
-GapSplits gapSplits(const std::vector<KeyMark>& marks, Window w, const std::vector<double>& dots) {
+GapSplits gapSplits(const Lengths& all, Window w, const std::vector<double>& dotLogs) {
   std::vector<double> logs;
-  for (size_t j = w.first; j < w.last; ++j) {
-    logs.push_back(std::log((marks[j + 1].start - marks[j].end) / dots[j]));
-  }
+  for (size_t j = w.first; j < w.last; ++j) logs.push_back(all.gapLog[j] - dotLogs[j]);
   GapSplits splits;
   if (logs.empty()) return splits;
   const Clusters inside = twoMeans(logs, 0.0, std::log(3.0));
   double insideSplit = 2;
   if (inside.lowCount > 0 && inside.highCount > 0 && std::exp(inside.low) < 2) {
     insideSplit = std::clamp(std::exp((inside.low + inside.high) / 2), 1.3, 3.5);
+    splits.insideGap = std::exp(inside.low);
+    splits.characterGap = std::exp(inside.high);
   }
   splits.inside = insideSplit;
   std::vector<double> between;
@@ -134,8 +173,11 @@ GapSplits gapSplits(const std::vector<KeyMark>& marks, Window w, const std::vect
     if (x >= std::log(insideSplit)) between.push_back(x);
   }
   if (between.size() < 2) return splits;
-  const Clusters words = quartileMeans(between);
-  if (words.two(kGapClassRatio)) splits.word = std::exp((words.low + words.high) / 2);
+  const Clusters words = bestSplit(between);
+  if (words.two(kGapClassRatio)) {
+    splits.word = std::exp((words.low + words.high) / 2);
+    splits.characterGap = std::exp(words.low);
+  }
   return splits;
 }
 
@@ -144,24 +186,27 @@ GapSplits gapSplits(const std::vector<KeyMark>& marks, Window w, const std::vect
 double overallDot(const std::vector<KeyMark>& marks) {
   if (marks.empty()) return 0;
   LocalTiming t;
-  markTiming(marks, {0, marks.size() - 1}, t);
+  markTiming(Lengths(marks), {0, marks.size() - 1}, t);
   return t.dot;
 }
 
 std::vector<LocalTiming> localTimings(const std::vector<KeyMark>& marks) {
   std::vector<LocalTiming> timings(marks.size());
   if (marks.empty()) return timings;
-  std::vector<double> dots(marks.size());
+  const Lengths lengths(marks);
+  std::vector<double> dotLogs(marks.size());
   for (size_t i = 0; i < marks.size(); ++i) {
-    markTiming(marks, around(i, marks.size()), timings[i]);
-    dots[i] = timings[i].dot;
+    markTiming(lengths, around(i, marks.size()), timings[i]);
+    dotLogs[i] = std::log(timings[i].dot);
   }
   // The whole recording speaks where a window has no word gap to learn from.
-  const GapSplits whole = gapSplits(marks, {0, marks.size() - 1}, dots);
+  const GapSplits whole = gapSplits(lengths, {0, marks.size() - 1}, dotLogs);
   for (size_t i = 0; i < marks.size(); ++i) {
     LocalTiming& t = timings[i];
-    const GapSplits local = gapSplits(marks, around(i, marks.size()), dots);
+    const GapSplits local = gapSplits(lengths, around(i, marks.size()), dotLogs);
     t.insideSplit = local.inside.value_or(2) * t.dot;
+    t.insideGap = local.insideGap * t.dot;
+    t.characterGap = local.characterGap * t.dot;
     const std::optional<double> word = local.word ? local.word : whole.word;
     t.wordSplit = word ? *word * t.dot : std::numeric_limits<double>::infinity();
   }

@@ -16,9 +16,11 @@ namespace kc {
 struct LocalTiming {
   double dot = 0;
   double dash = 0;
-  double markSplit = 0;    // a mark at least this long is a dash
-  double insideSplit = 0;  // a gap at least this long ends a character
-  double wordSplit = 0;    // a gap at least this long ends a word
+  double markSplit = 0;     // a mark at least this long is a dash
+  double insideSplit = 0;   // a gap at least this long ends a character
+  double wordSplit = 0;     // a gap at least this long ends a word
+  double insideGap = 0;     // the typical gap inside a character
+  double characterGap = 0;  // and between characters
 };
 
 // The dot of the whole recording, 0 for no marks.

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,7 @@ TEST(DecoderQuality, HumanFistAtEverySpeedAndNoise) {
       {"10 wpm 0 dB", {.wpm = 10, .drift = 0.2, .jitter = 0.2, .snrDb = 0, .seed = 7}, 0.10},
       {"20 wpm 0 dB", {.wpm = 20, .drift = 0.2, .jitter = 0.2, .snrDb = 0, .seed = 8}, 0.10},
       {"25 wpm 0 dB", {.wpm = 25, .drift = 0.2, .jitter = 0.2, .snrDb = 0, .seed = 10}, 0.10},
-      // Short of the 10 % wanted (13.7 % of the groups, 7.8 % of the words
-      // with this hand): at this speed a hand's shortest gaps last under
-      // 30 ms, and the noise still closes or opens a few of them.
-      {"35 wpm 0 dB", {.wpm = 35, .drift = 0.2, .jitter = 0.2, .snrDb = 0, .seed = 9}, 0.14},
+      {"35 wpm 0 dB", {.wpm = 35, .drift = 0.2, .jitter = 0.2, .snrDb = 0, .seed = 9}, 0.10},
   };
   const bool baseline = haveCommand("multimon-ng") && haveCommand("sox");
   if (!baseline) std::printf("multimon-ng or sox is missing: no baseline to compare with\n");
@@ -118,6 +117,34 @@ TEST(DecoderQuality, ReadsEbook2cwsAudio) {
     const std::string read = decodeFile(dir.file("keyed0000.mp3")).text();
     EXPECT_LE(errorRate(key, read), row.allowed) << read;
   }
+}
+
+// A keyer that starts its oscillator afresh for every element, each at
+// phase zero, keys "CQ DE" at 22 wpm and 650 Hz.
+std::vector<float> restartedTone(int rate) {
+  const double unit = 1.2 / 22;
+  std::vector<float> samples(static_cast<size_t>(5 * unit * rate));
+  for (const std::string code : {"-.-.", "--.-", "", "-..", "."}) {
+    samples.resize(samples.size() + static_cast<size_t>((code.empty() ? 4 : 2) * unit * rate));
+    for (const char element : code) {
+      const auto length = static_cast<size_t>((element == '-' ? 3 : 1) * unit * rate);
+      for (size_t n = 0; n < length; ++n) {
+        // Edges of 3 ms, so that the keying does not click.
+        const double edge = std::min({1.0, static_cast<double>(n) / (0.003 * rate),
+                                      static_cast<double>(length - n) / (0.003 * rate)});
+        const double t = static_cast<double>(n) / rate;
+        samples.push_back(
+            static_cast<float>(0.5 * edge * std::sin(2 * std::numbers::pi * 650 * t)));
+      }
+      samples.resize(samples.size() + static_cast<size_t>(unit * rate));
+    }
+  }
+  samples.resize(samples.size() + static_cast<size_t>(5 * unit * rate));
+  return samples;
+}
+
+TEST(DecoderQuality, ReadsAToneStartedAfreshForEachElement) {
+  EXPECT_EQ(decodeSamples(restartedTone(8000), 8000, "t").text(), "CQ DE");
 }
 
 }  // namespace

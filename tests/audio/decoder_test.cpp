@@ -7,6 +7,7 @@
 
 #include "audio/decoder.h"
 #include "audio/keyer.h"
+#include "audio/keyingRhythm.h"
 #include "audio/soundFile.h"
 #include "core/exitCodes.h"
 #include "core/refusal.h"
@@ -233,6 +234,165 @@ TEST(Decoder, ReadsSoundFilesAndRefusesOthers) {
       EXPECT_EQ(refusal.exitCode, row.exitCode);
       EXPECT_EQ(refusal.message, row.message);
     }
+  }
+}
+
+// A baseband keyed from stretches of values: on/off lengths in turn.
+struct Keying {
+  std::vector<bool> down;
+  std::vector<KeyMark> marks;  // in seconds, at a thousand values a second
+  explicit Keying(const std::vector<int>& lengths, int repeats = 1) {
+    for (int r = 0; r < repeats; ++r) {
+      for (size_t k = 0; k < lengths.size(); ++k) {
+        const auto from = static_cast<double>(down.size()) / 1000;
+        down.resize(down.size() + static_cast<size_t>(lengths[k]), k % 2 == 1);
+        if (k % 2 == 1) marks.push_back({from, static_cast<double>(down.size()) / 1000});
+      }
+    }
+  }
+};
+
+// The tone's share follows a tone off the frequency found, at any phase,
+// and is refused for a tone that starts at a phase of its own each time.
+TEST(KeyingDetector, TonesShareFollowsItsPhase) {
+  struct Row {
+    const char* name;
+    double turnHz, phase;
+    bool eachOwnPhase;
+  };
+  const Row rows[] = {
+      {.name = "on the tone", .turnHz = 0, .phase = 0, .eachOwnPhase = false},
+      {.name = "2.5 Hz above", .turnHz = 2.5, .phase = 1, .eachOwnPhase = false},
+      {.name = "4 Hz below", .turnHz = -4, .phase = -2, .eachOwnPhase = false},
+      {.name = "each mark at its own phase", .turnHz = 0, .phase = 0, .eachOwnPhase = true},
+  };
+  const double rate = 1000;
+  const Keying keying({100, 60, 60, 180, 60, 60, 180}, 25);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::mt19937 random(3);
+    std::vector<std::complex<float>> baseband(keying.down.size());
+    double phase = row.phase;
+    for (size_t i = 0; i < baseband.size(); ++i) {
+      if (row.eachOwnPhase && i > 0 && keying.down[i] && !keying.down[i - 1]) {
+        phase = static_cast<double>(random()) / 1e9;
+      }
+      const double turn = phase + 2 * std::numbers::pi * row.turnHz * static_cast<double>(i) / rate;
+      baseband[i] = keying.down[i] ? std::polar(0.3f, static_cast<float>(turn)) : 0.0f;
+    }
+    const auto component = carrierComponent(baseband, rate, keying.marks);
+    ASSERT_EQ(component.has_value(), !row.eachOwnPhase);
+    if (!component) continue;
+    for (size_t i = 0; i < baseband.size(); ++i) {
+      ASSERT_NEAR((*component)[i], keying.down[i] ? 0.3 : 0.0, 0.01) << "at value " << i;
+    }
+  }
+}
+
+// Stretches shorter than the shortest a hand keys are neither marks nor
+// gaps, however far the values stand from the middle; and through noise as
+// strong as the tone each value, the edges land within a few values.
+TEST(KeyingDetector, LikeliestMarksKeepOnlyWhatAHandKeys) {
+  struct Row {
+    const char* name;
+    std::vector<int> lengths;    // gap, mark, gap, ... in values
+    std::vector<KeyMark> marks;  // expected, in values
+    double noise;                // standard deviation, the tone at 1
+    double within;               // edges within this many values
+  };
+  const Row rows[] = {
+      {"clean", {50, 30, 30, 90, 50}, {{50, 80}, {110, 200}}, 0, 0},
+      {"a dip shorter than a gap", {50, 40, 10, 40, 50}, {{50, 140}}, 0, 0},
+      {"a click in a gap", {50, 10, 50, 30, 50}, {{110, 140}}, 0, 0},
+      {"a gap just long enough", {50, 30, 20, 30, 50}, {{50, 80}, {100, 130}}, 0, 0},
+      {"noise as loud as the tone",
+       {60, 35, 35, 105, 35, 35, 105, 105, 60},
+       {{60, 95}, {130, 235}, {270, 305}, {410, 515}},
+       1,
+       6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Keying keying(row.lengths);
+    std::mt19937_64 random(11);
+    std::normal_distribution<float> gaussian(0, static_cast<float>(row.noise));
+    std::vector<float> component;
+    for (const bool down : keying.down)
+      component.push_back((down ? 1.0f : 0.0f) + gaussian(random));
+    const std::vector<int> shortest(component.size(), 20);
+    const std::vector<KeyMark> marks = likeliestMarks(component, 0.5f, shortest, 2, 1);
+    ASSERT_EQ(marks.size(), row.marks.size());
+    for (size_t k = 0; k < marks.size(); ++k) {
+      EXPECT_NEAR(marks[k].start, row.marks[k].start, row.within) << "mark " << k;
+      EXPECT_NEAR(marks[k].end, row.marks[k].end, row.within) << "mark " << k;
+    }
+  }
+}
+
+// Edges found on whole values move to where the envelope crosses the
+// middle between values; one with no crossing nearby stays.
+TEST(KeyingDetector, EdgesFallBetweenValues) {
+  std::vector<float> envelope(40, 0.0f);
+  std::fill(envelope.begin() + 11, envelope.begin() + 32, 1.0f);
+  envelope[10] = 0.25f;
+  envelope[31] = 0.75f;
+  const std::vector<KeyMark> marks = finerEdges(envelope, 0.5f, {{11, 31}, {36, 39}}, 1);
+  EXPECT_NEAR(marks[0].start, 10 + 1.0 / 3, 1e-6);
+  EXPECT_NEAR(marks[0].end, 31 + 1.0 / 3, 1e-6);
+  EXPECT_EQ(marks[1].start, 36);
+}
+
+// Where the tone leaves an edge in doubt, it goes where the mark and the
+// gap come out nearest the sender's lengths; where the tone is clear, the
+// tone decides.
+TEST(KeyingRhythm, DoubtfulEdgesTakeTheSendersLengths) {
+  LocalTiming t{.dot = 30, .dash = 90, .insideGap = 30, .characterGap = 90};
+  struct Row {
+    const char* name;
+    float doubtful;  // the tone's share over values [130, 145)
+    double end;      // where the first mark ends
+  };
+  const Row rows[] = {
+      {.name = "in doubt", .doubtful = 0.5f, .end = 130},
+      {.name = "clearly keyed", .doubtful = 1, .end = 145},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<float> component(300, 0.0f);
+    for (const auto& [from, to] : {std::pair{100, 130}, {160, 190}, {220, 250}}) {
+      std::fill(component.begin() + from, component.begin() + to, 1.0f);
+    }
+    std::fill(component.begin() + 130, component.begin() + 145, row.doubtful);
+    const std::vector<KeyMark> given = {{100, 145}, {160, 190}, {220, 250}};
+    const std::vector<KeyMark> marks =
+        rhythmicMarks(component, {.up = 0, .down = 1}, given, {t, t, t}, 1);
+    ASSERT_EQ(marks.size(), given.size());
+    EXPECT_NEAR(marks[0].end, row.end, 1);
+    EXPECT_NEAR(marks[0].start, 100, 1);
+    EXPECT_NEAR(marks[1].start, 160, 1);
+  }
+}
+
+// A window of a dozen characters may hold a single word gap, among
+// character gaps spread by an uneven hand: it still sets the split between
+// the two.
+TEST(KeyingTiming, OneWordGapAmongManyCharacterGaps) {
+  const double gaps[] = {2.25, 3.82, 2.6,  3.27, 2.8,  3.68, 2.93,
+                         6.7,  2.57, 3.09, 2.65, 3.41, 2.84, 3.26};
+  std::vector<KeyMark> marks;
+  double t = 0;
+  for (const double gap : gaps) {
+    marks.push_back({t, t + 1});  // a character of two dots
+    marks.push_back({t + 2, t + 3});
+    t += 3 + gap;
+  }
+  const std::vector<LocalTiming> timings = localTimings(marks);
+  for (size_t i = 0; i < timings.size(); ++i) {
+    SCOPED_TRACE("mark " + std::to_string(i));
+    EXPECT_NEAR(timings[i].dot, 1, 0.01);
+    EXPECT_GT(timings[i].wordSplit, 3.82);
+    EXPECT_LT(timings[i].wordSplit, 6.7);
+    EXPECT_NEAR(timings[i].characterGap, 3, 0.3);
   }
 }
 
