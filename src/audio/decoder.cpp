@@ -181,8 +181,8 @@ std::vector<KeyMark> coherentLook(const std::vector<float>& component, double ra
                                   const std::vector<KeyMark>& first, Levels& levels) {
   std::vector<KeyMark> matched = settledLook(component, rate, first, levels);
   if (matched.empty()) return matched;
-  // The shortest stretch is a share of the sender's dot, or of his gap
-  // inside a character where he keys that shorter.
+  // The shortest stretch is a share of the sender's dot, or of their gap
+  // inside a character where they key that shorter.
   const std::vector<int> shortest = atEachValue(
       matched, localTimings(matched), component.size(), rate, [rate](const LocalTiming& t) {
         const double least = std::min(t.dot, kGapShare * t.insideGap);

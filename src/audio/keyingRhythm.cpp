@@ -66,7 +66,7 @@ double markLikelihood(double values, const Centres& c) {
 }
 
 // Gaps longer than one between characters are all alike: the sender may
-// pause as long as he likes.
+// pause as long as they like.
 double gapLikelihood(double values, const Centres& c) {
   const double x = logOf(values);
   return x >= c.character ? 0 : between(x, c.inside, c.character);
