@@ -316,16 +316,22 @@ TEST(RealTutors, MorseKeysThePracticeAsWritten) {
   ASSERT_EQ(unkeyable(tutor("morse"), practice), std::vector<std::string>{});
   testing::TempDir dir;
   dir.write("practice.txt", "VVV " + text + "\n");
-  sink.startRecording(dir.file("heard.raw"));
-  // morse has been seen to wait forever for a busy sound server: a hung
-  // client fails this test instead of holding up the whole run.
+  // morse has been seen to wait forever for a sound server busy with other
+  // tests' sound: a hung client is stopped and asked again, up to three
+  // times; what it keys is still compared exactly.
   const std::string command =
-      "timeout 60 morse -B -S -e -w 25 < '" + dir.file("practice.txt") + "' > /dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  sink.stopRecording();
-  const std::string heard = testing::decodeRecording(dir.file("heard.raw"));
+      "timeout 30 morse -B -S -e -w 25 < '" + dir.file("practice.txt") + "' > /dev/null 2>&1";
   // The decoder may lose the opening VVV while it locks on the tone.
   const std::string expected = "KM = K+ M& K<SK> M- (K) K_M K$M";
+  int status = -1;
+  std::string heard;
+  for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
+    sink.startRecording(dir.file("heard.raw"));
+    status = std::system(command.c_str());
+    sink.stopRecording();
+    heard = testing::decodeRecording(dir.file("heard.raw"));
+  }
+  EXPECT_EQ(status, 0);
   ASSERT_GE(heard.size(), expected.size()) << heard;
   EXPECT_EQ(heard.substr(heard.size() - expected.size()), expected) << heard;
   EXPECT_LE(heard.size() - expected.size(), 4u) << heard;
