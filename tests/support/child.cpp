@@ -60,7 +60,7 @@ std::string slurp(const std::string& name) {
 }  // namespace
 
 bool underAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(KC_SANITIZED_PROGRAM)
   return true;
 #else
   return false;

@@ -52,8 +52,9 @@ class Child {
   int status_ = -1;
 };
 
-// True when built with AddressSanitizer, whose shadow memory does not fit
-// under an address-space limit.
+// True when the program is built with AddressSanitizer, whose shadow memory
+// does not fit under an address-space limit (the tests' own code is built
+// without it).
 bool underAddressSanitizer();
 
 // The names in a folder, sorted.
