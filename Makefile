@@ -29,7 +29,7 @@ run: release
 check: deps
 	@cmake -S . -B $(CHECK) -DCMAKE_BUILD_TYPE=Debug -DKC_SANITIZE=ON -DKC_WERROR=ON >/dev/null
 	@cmake --build $(CHECK) -j $(JOBS)
-	@cd $(CHECK) && ctest --output-on-failure -j $(TEST_JOBS)
+	@cd $(CHECK) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS)
 
 bench: deps
 	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKC_TESTS=OFF -DKC_BENCH=ON >/dev/null
